@@ -71,11 +71,12 @@ std::string rsaBlob()
     return wireString("ssh-rsa") + wireString(fromHex("010001")) + wireString(modulus);
 }
 
-// A terminal input: the grid-size and option bytes, then `output` in chunks of `chunk` bytes,
-// each after its length byte (the target reads a length byte n as n % 128 + 1).
-std::string terminalInput(unsigned char size, unsigned char options, const std::string &output, size_t chunk)
+// A terminal input: the grid-size, option and window bytes, then `output` in chunks of `chunk`
+// bytes, each after its length byte (the target reads a length byte n as n % 128 + 1).
+std::string terminalInput(unsigned char size, unsigned char options, const std::string &output, size_t chunk,
+                          unsigned char window = 0)
 {
-    std::string out{static_cast<char>(size), static_cast<char>(options)};
+    std::string out{static_cast<char>(size), static_cast<char>(options), static_cast<char>(window)};
     for (size_t at = 0; at < output.size(); at += chunk) {
         const std::string piece = output.substr(at, chunk);
         out += static_cast<char>(piece.size() - 1);
@@ -109,11 +110,11 @@ void terminalSeeds()
                        "\x1b]0;title\x07\x1b]2;other\x1b\\\x1b]4;1;rgb:ff/00/00\x07\x1b]104\x07\x1b]P1ff0000"
                        "\x1bP1$r\x1b\\\x1b^private\x1b\\\x1b_app\x1b\\\x1bX\x1b\\\x9d" "0;c1\x9c",
                        9));
-    seed("terminal", "window",
-         terminalInput(size, 0x02,
-                       "\x1b[8;30;100t\x1b[4;300;400t\x1b[13t\x1b[14t\x1b[18t\x1b[21t\x1b[3;5;5t\x1b[1t"
-                       "\x1b[?3h\x1b[?3l\x1b[8;5;10t",
-                       16));
+    // Window operations with remote resizing allowed (its low bit), and as a terminal starts.
+    const std::string windowOperations = "\x1b[8;30;100t\x1b[4;300;400t\x1b[13t\x1b[14t\x1b[18t\x1b[21t\x1b[3;5;5t"
+                                         "\x1b[1t\x1b[?3h\x1b[?3l\x1b[8;5;10t\x1b[30t\x1b[100$|\x1b[40*|\x1b[?3h\x1b" "c";
+    seed("terminal", "window", terminalInput(size, 0x02, windowOperations, 16, 1));
+    seed("terminal", "window-fixed", terminalInput(size, 0x02, windowOperations, 16));
     seed("terminal", "vt52",
          terminalInput(size, utf8,
                        "\x1b[?2l\x1b" "A\x1b" "B\x1bY%%\x1bJ\x1bK\x1b" "F\x1bG\x1bZ\x1b<\x1b[?1000h\x1b[?1006h",

@@ -2,10 +2,12 @@
  * The terminal's byte parser as the application drives it: output of the child fed through
  * kx_terminal_feed in chunks, each followed by a tick, the window requests the remote side makes
  * served, the replies taken and a paint pass, on one terminal reset between inputs. The first
- * byte sizes the grid, the second picks options and the line code page; then each chunk is a
- * length byte and its bytes. Besides the sanitizers' findings, the grid must stay within its
- * size: every cell of it and none beyond, each row a distinct row of the grid's block, each
- * cell's text terminated, and the cursor on the grid.
+ * byte sizes the grid, the second picks options and the line code page, the third's low bit
+ * whether the remote side may resize and move the window (terminals start with that off, and
+ * without it most window requests are never made); then each chunk is a length byte and its
+ * bytes. Besides the sanitizers' findings, the grid must stay within its size: every cell of it
+ * and none beyond, each row a distinct row of the grid's block, each cell's text terminated, and
+ * the cursor on the grid.
  */
 #include "bridge/kx_terminal.h"
 #include "tidewell/kx.h"
@@ -29,8 +31,9 @@ void require(bool holds)
 // execution a slow one without reaching more of the parser.
 constexpr int largestCols = 132, largestRows = 60;
 
-void configure(kx_terminal *t, std::uint8_t choice)
+void configure(kx_terminal *t, std::uint8_t choice, std::uint8_t window)
 {
+    kx_terminal_set_option(t, "no_remote_resize", !(window & 1));
     kx_terminal_set_option(t, "cjk_ambig_wide", choice & 1);
     kx_terminal_set_option(t, "no_bidi", (choice >> 1) & 1);
     kx_terminal_set_option(t, "lfhascr", (choice >> 2) & 1);
@@ -101,16 +104,16 @@ void settle(kx_terminal *t)
 
 // One terminal for the run, reset before each input, with its options applied again only when
 // they change: making a terminal and applying options cost more than parsing most inputs.
-kx_terminal *terminalFor(int cols, int rows, std::uint8_t choice)
+kx_terminal *terminalFor(int cols, int rows, std::uint8_t choice, std::uint8_t window)
 {
     static kx_terminal *t = nullptr;
     static int configured = -1;
     if (!t)
         t = kx_terminal_new(cols, rows);
     kx_terminal_resize(t, cols, rows);
-    if (configured != choice) {
-        configure(t, choice);
-        configured = choice;
+    if (const int options = choice | (window & 1) << 8; configured != options) {
+        configure(t, choice, window);
+        configured = options;
     } else {
         kx_terminal_reset(t);
     }
@@ -122,10 +125,10 @@ kx_terminal *terminalFor(int cols, int rows, std::uint8_t choice)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size)
 {
-    if (size < 2)
+    if (size < 3)
         return 0;
-    kx_terminal *t = terminalFor(2 + bytes[0] % 79, 2 + bytes[0] / 79 * 8, bytes[1]);
-    for (std::size_t at = 2; at < size;) {
+    kx_terminal *t = terminalFor(2 + bytes[0] % 79, 2 + bytes[0] / 79 * 8, bytes[1], bytes[2]);
+    for (std::size_t at = 3; at < size;) {
         const std::size_t length = std::min<std::size_t>(1 + bytes[at] % 128, size - at - 1);
         ++at;
         kx_terminal_feed(t, bytes + at, length);

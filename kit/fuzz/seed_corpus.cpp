@@ -1,9 +1,10 @@
 /*
  * Writes the kit fuzz targets' seed corpora (corpus/<target>/): registry exports in the forms the
  * reader meets (the first byte picks the code page), exports of sessions, host keys and host CAs
- * for the imports, sessions files written by SessionArchive itself, agent replies, event-channel
- * streams of frames the helper side writes, and the stored files as this code writes them (the
- * first byte picks the file). Run by hand when an input form changes: kit_fuzz_seeds kit/fuzz/corpus
+ * for the imports, sessions files written by SessionArchive itself and others with sessions the
+ * import review skips or names with their logs, agent replies, event-channel streams of frames
+ * the helper side writes, and the stored files as this code writes them (the first byte picks
+ * the file). Run by hand when an input form changes: kit_fuzz_seeds kit/fuzz/corpus
  */
 #include "kit/channel/helper_message.h"
 #include "kit/records/profile_store.h"
@@ -156,6 +157,41 @@ void storedFileSeeds(const std::vector<ConnectionProfile> &profiles)
     seed("stored_files", "host-ca", "\x02" + authority.fileContents());
 }
 
+// A sessions file as another copy may have written it: the values are not checked first.
+std::string sessionsFile(const std::vector<ConnectionProfile> &profiles)
+{
+    Json list = Json::array();
+    for (const auto &profile : profiles)
+        list.push_back(profile.toJson());
+    return Json{{"format", SessionArchive::formatIdentifier},
+                {"version", SessionArchive::newestVersion},
+                {"profiles", list}}
+        .dump(2);
+}
+
+// Sessions the import keeps, skips alone (a port out of range, an id seen before) or names with
+// their log files, and a file whose every session is refused.
+void sessionsImportSeeds(const ConnectionProfile &web, const ConnectionProfile &blank)
+{
+    ConnectionProfile badPort = web, sameID = blank, logged = web, placeholder = web;
+    badPort.id = Uuid::random();
+    badPort.name = "bad port";
+    badPort.port = 70000;
+    sameID.name = "same id";
+    logged.id = Uuid::random();
+    logged.name = "logged";
+    logged.logging =
+        LoggingOptions{SessionLogMode::printable, "/var/log/kestrune/web.log", ExistingLogFile::append};
+    placeholder.id = Uuid::random();
+    placeholder.name = "placeholder";
+    placeholder.logging =
+        LoggingOptions{SessionLogMode::raw, "/var/log/kestrune/&H-&Y&M&D.log", ExistingLogFile::overwrite};
+    seed("session_archive", "mixed", sessionsFile({web, badPort, blank, sameID, logged, placeholder}));
+    ConnectionProfile controlHost = web;
+    controlHost.host = "web\x1b.example";
+    seed("session_archive", "refused", sessionsFile({controlHost, badPort}));
+}
+
 void sessionSeeds()
 {
     ConnectionProfile web("web", ConnectionKind::ssh, "web.example", 2222, "me", "", 9600, Uuid::random());
@@ -168,6 +204,7 @@ void sessionSeeds()
     seed("session_archive", "one", SessionArchive({web}).encoded());
     seed("session_archive", "three", SessionArchive({web, blank, defaults}).encoded());
     storedFileSeeds({web, blank, defaults});
+    sessionsImportSeeds(web, blank);
 }
 
 void agentSeeds()

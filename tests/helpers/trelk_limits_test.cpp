@@ -1,7 +1,7 @@
 /*
  * trelk's bounds on what a peer or the user can make it hold: the locally edited line (4096
- * bytes), a proxy's reply head (16 KiB), a Telnet subnegotiation (4096 bytes, the rest dropped
- * and never shown as data) and the SOCKS5 fields of one length byte (255).
+ * bytes, then sent as it stands), a proxy's reply head (16 KiB), a Telnet subnegotiation (4096
+ * bytes, the rest dropped and never shown as data) and the SOCKS5 fields of one length byte (255).
  */
 #include "support/trelk_harness.h"
 
@@ -24,21 +24,47 @@ namespace {
 using trelktest::PeerServer;
 using trelktest::TrelkProcess;
 
-TEST(TrelkLimits, AnEditedLineKeepsItsFirst4096Bytes)
+// A line that reaches the bound is sent as it stands, and what follows is edited on in a fresh
+// line: nothing typed is dropped, and the bytes reach the peer in the order typed.
+TEST(TrelkLimits, AFullEditedLineIsSentAndEditingGoesOn)
 {
-    for (const std::size_t typed :
-         {std::size_t(1), std::size_t(4095), std::size_t(4096), std::size_t(4097), std::size_t(20000)}) {
-        SCOPED_TRACE(typed);
+    const std::string full(4096, 'a');
+    const std::string e = "\xc3\xa9", euro = "\xe2\x82\xac"; // two and three UTF-8 bytes
+    struct Case {
+        const char *name;
+        std::string typed;
+        std::string sentBeforeReturn; // the full lines, without a line end
+        std::string sent; // after Return
+        std::string echoed;
+    };
+    const Case cases[] = {
+        {"short", "a", "", "a\r", "a\r\n"},
+        {"exactly full, still editable", full + "\x7f", "", full.substr(1) + "\r", full + "\b \b\r\n"},
+        {"one past", full + "b", full, full + "b\r", full + "b\r\n"},
+        {"several lines' worth", std::string(20000, 'a'), std::string(16384, 'a'),
+         std::string(20000, 'a') + "\r", std::string(20000, 'a') + "\r\n"},
+        // What was sent cannot be taken back; the fresh line can.
+        {"erased after the bound", full + "bc\x7f\x15", full, full + "\r", full + "bc\b \b\b \b\r\n"},
+        {"control characters past the bound", full + "\x1b[?6c", full, full + "\x1b[?6c\r",
+         full + "^[[?6c\r\n"},
+        // A character that straddles the bound goes on the fresh line whole, so erasing it
+        // takes it all.
+        {"two-byte character at the bound", full.substr(1) + e + "\x7f", full.substr(1),
+         full.substr(1) + "\r", full.substr(1) + e + "\b \b\r\n"},
+        {"three-byte character at the bound", full.substr(2) + euro + "!", full.substr(2),
+         full.substr(2) + euro + "!\r", full.substr(2) + euro + "!\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         std::string sent, echoed;
         trelk::LineDiscipline line([&](std::string_view b) { sent += b; },
                                    [&](std::string_view b) { echoed += b; });
         line.setModes(true, true, "\r");
-        line.input(std::string(typed, 'a'));
-        EXPECT_TRUE(sent.empty());
+        line.input(c.typed);
+        EXPECT_EQ(sent, c.sentBeforeReturn);
         line.input("\r");
-        const std::size_t kept = std::min<std::size_t>(typed, 4096);
-        EXPECT_EQ(sent, std::string(kept, 'a') + "\r");
-        EXPECT_EQ(echoed, std::string(kept, 'a') + "\r\n"); // what was not kept was not shown
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(echoed, c.echoed);
     }
 }
 

@@ -100,6 +100,41 @@ TEST(TrelkRaw, TypedBytesFollowTheLocalLineModes)
     }
 }
 
+// The terminal's answers arrive as if typed and fill the edited line well past its bound before
+// the user types a word: the answers and the word all reach the peer, in order.
+TEST(TrelkRaw, RepliesToManyRequestsDoNotCrowdOutTypedText)
+{
+    const std::size_t requests = 1000, perRead = 100;
+    PeerServer peer("raw-line", {"--requests", std::to_string(requests)});
+    TrelkProcess trelk(args("-raw", peer.port()));
+    const std::string request = "\x1b[c", reply = "\x1b[?6c"; // identify, and the terminal's answer
+    auto count = [&](const std::string &needle) {
+        std::size_t n = 0;
+        for (std::size_t at = trelk.output().find(needle); at != std::string::npos;
+             at = trelk.output().find(needle, at + needle.size()))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(trelk.waitUntil([&] { return count(request) == requests; }));
+    std::string replies;
+    for (std::size_t answered = perRead; answered <= requests; answered += perRead) {
+        // Answered as a terminal does, a read at a time, each echo taken before the next.
+        std::string batch;
+        for (std::size_t i = 0; i < perRead; ++i)
+            batch += reply;
+        trelk.type(batch);
+        replies += batch;
+        ASSERT_TRUE(trelk.waitUntil([&] { return count("^[[?6c") == answered; }));
+    }
+    trelk.type("hello\r");
+    ASSERT_TRUE(trelk.waitForOutput("bye\r\n"));
+    const std::string received = unhex(peer.report()["received"]);
+    EXPECT_EQ(received.size(), replies.size() + 7);
+    EXPECT_EQ(received, replies + "hello\r\n");
+    EXPECT_NE(trelk.output().find("^[[?6chello\r\n"), std::string::npos); // the word was shown too
+    EXPECT_EQ(trelk.waitExit(), 0);
+}
+
 TEST(TrelkRaw, APeerThatDoesNotReadHoldsTheUserInputBack)
 {
     PeerServer peer("silent");

@@ -5,6 +5,8 @@
 
 #include "bytes/secret_bytes.h"
 
+#include <algorithm>
+
 namespace trelk {
 
 namespace {
@@ -15,7 +17,8 @@ constexpr unsigned char eraseWord = 0x17; // Control-W
 constexpr unsigned char literal = 0x16; // Control-V
 constexpr unsigned char endOfFile = 0x04; // Control-D
 constexpr unsigned char signalKeys[] = {0x03, 0x1A, 0x1C}; // Control-C, -Z, -backslash
-constexpr std::size_t maximumLine = 4096; // as a terminal driver's line; more is not kept
+constexpr std::size_t maximumLine = 4096; // as a terminal driver's line; a full one is sent as it stands
+constexpr std::size_t longestCharacter = 4; // UTF-8 bytes
 
 bool isOneOf(unsigned char byte, const auto &set)
 {
@@ -38,6 +41,21 @@ bool isEchoedAsCaret(unsigned char byte)
 {
     constexpr unsigned char kept[] = {'\r', '\n', '\t', '\b'};
     return (byte < 0x20 && !isOneOf(byte, kept)) || byte == 0x7F;
+}
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Where a full line is cut before `next` is kept: at its end, or, when `next` goes on the
+// line's last character, before that character, so that erasing it still takes it whole.
+std::size_t cutBefore(const std::string &line, unsigned char next)
+{
+    std::size_t cut = line.size();
+    if (!isContinuation(next))
+        return cut;
+    while (cut > 0 && line.size() - cut < longestCharacter - 1 &&
+           isContinuation(static_cast<unsigned char>(line[cut - 1])))
+        --cut;
+    return cut > 0 ? cut - 1 : cut;
 }
 
 } // namespace
@@ -91,7 +109,7 @@ void LineDiscipline::input(std::string_view bytes)
 void LineDiscipline::eraseCharacter()
 {
     // One whole UTF-8 character: continuation bytes first.
-    while (!line_.empty() && (static_cast<unsigned char>(line_.back()) & 0xC0) == 0x80)
+    while (!line_.empty() && isContinuation(static_cast<unsigned char>(line_.back())))
         line_.pop_back();
     if (!line_.empty()) {
         const bool caret = isEchoedAsCaret(static_cast<unsigned char>(line_.back()));
@@ -100,15 +118,27 @@ void LineDiscipline::eraseCharacter()
     }
 }
 
+// Nothing typed is lost to the bound: what the line holds goes as typed, without a line end,
+// and editing goes on in a fresh line (the replies of a chatty peer's requests fill one fast).
+void LineDiscipline::sendFullLine(unsigned char next)
+{
+    const std::size_t cut = cutBefore(line_, next);
+    send_(std::string_view(line_).substr(0, cut));
+    // The sent bytes go to the end and are wiped there, so no copy of them is left behind.
+    std::rotate(line_.begin(), line_.begin() + std::ptrdiff_t(cut), line_.end());
+    common::secureZero(line_.data() + line_.size() - cut, cut);
+    line_.resize(line_.size() - cut);
+}
+
 void LineDiscipline::edit(unsigned char byte)
 {
     char c = static_cast<char>(byte);
     if (literalNext_ || !isEditingKey(byte)) {
         literalNext_ = false;
-        if (line_.size() < maximumLine) {
-            line_ += c;
-            showTyped(byte);
-        }
+        if (line_.size() == maximumLine)
+            sendFullLine(byte);
+        line_ += c;
+        showTyped(byte);
     } else if (isOneOf(byte, eraseKeys)) {
         eraseCharacter();
     } else if (byte == killLine) {

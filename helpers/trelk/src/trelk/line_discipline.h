@@ -2,8 +2,9 @@
  * LineDiscipline: trelk's local echo and line editing of what the user types, as the transport
  * line or the backend's automatic choice asks. With editing on, a line is kept here (erase
  * character, erase line, erase word, literal next) until Return, then sent with the backend's
- * line end; with echo on, what is typed is shown on the terminal, control characters as caret
- * text ("^[" for ESC), so nothing echoed can drive the terminal. Used by trelk_session.h.
+ * line end (a line that reaches its bound is sent as it stands and editing goes on in a fresh
+ * one); with echo on, what is typed is shown on the terminal, control characters as caret text
+ * ("^[" for ESC), so nothing echoed can drive the terminal. Used by trelk_session.h.
  */
 #pragma once
 
@@ -29,6 +30,7 @@ public:
 private:
     void edit(unsigned char byte);
     void eraseCharacter();
+    void sendFullLine(unsigned char next);
     void show(std::string_view bytes);
     void showTyped(unsigned char byte);
 
