@@ -12,7 +12,7 @@
 
 #include "../qt_application.h"
 
-#include "../../shared/special_files.h"
+#include "../../shared/fifo_reader.h"
 
 #include "app/model/helper_programs.h"
 #include "app/session/session_workspace.h"

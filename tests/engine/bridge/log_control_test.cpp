@@ -5,7 +5,8 @@
  */
 #include "bridge_fixture.h"
 
-#include "../../shared/special_files.h"
+#include "../../shared/fifo_reader.h"
+#include "../../shared/unix_socket.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,20 +1,16 @@
 /*
- * Files that are not regular files, planted at a path for checks that a writer refuses them: a
- * FIFO, a bound Unix socket, and a stand-in reader that frees a writer stuck opening a FIFO, so
- * a call that waits fails its test instead of hanging the run. Shared by the engine's and the
- * application's session-log tests.
+ * A FIFO planted at a path for checks that a writer refuses it, and a stand-in reader that frees
+ * a writer stuck opening one, so a call that waits fails its test instead of hanging the run.
+ * Shared by the engine's and the application's session-log tests.
  */
 #pragma once
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,21 +18,6 @@
 namespace test_support {
 
 inline bool makeFifo(const std::string &path) { return mkfifo(path.c_str(), 0600) == 0; }
-
-// A socket file at path (nothing listens on it).
-inline bool makeSocketFile(const std::string &path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        close(fd);
-    return bound;
-}
 
 // While it lives, a call that blocks opening the FIFO for writing is let go after a while by a
 // reader opening the other end (kept open until the end, so the writer never meets a closed
