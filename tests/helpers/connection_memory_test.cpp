@@ -466,6 +466,22 @@ TEST(ConnectionMemory, KeepalivesAtTheInterval)
     now += Millis(10);
     ignore.tick();
     EXPECT_EQ(link.ignores, 1);
+
+    // While output waits unsent the link is not idle: none of either kind piles up behind it,
+    // and they come again at the interval once it drained.
+    link.has_room = false;
+    now += Millis(30000);
+    ka.tick();
+    ignore.tick();
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ(link.ignores, 1);
+    EXPECT_EQ(ka.unanswered(), 0u);
+    link.has_room = true;
+    now += Millis(30000);
+    ka.tick();
+    ignore.tick();
+    EXPECT_EQ(link.take(msg::globalRequest).size(), 1u);
+    EXPECT_EQ(link.ignores, 2);
     Keepalive off(conn, Millis(0), KeepaliveKind::ignore, [&] { return now; });
     EXPECT_FALSE(off.nextDeadline());
 }

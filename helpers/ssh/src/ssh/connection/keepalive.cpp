@@ -32,6 +32,10 @@ void Keepalive::tick()
     if (interval_.count() <= 0 || conn_.failed() || now() < next_)
         return;
     next_ = now() + interval_;
+    // Keepalives are traffic for an idle link: while our output waits unsent (a server that reads
+    // nothing) the link is not idle, and another would only pile up behind it.
+    if (!conn_.link().room())
+        return;
     sent_++;
     if (kind_ == KeepaliveKind::ignore) {
         conn_.link().sendIgnore(0);

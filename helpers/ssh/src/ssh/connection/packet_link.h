@@ -27,12 +27,12 @@ public:
 // The transport as the connection layer's link.
 class TransportLink final : public PacketLink {
 public:
-    // Output the transport has not yet handed to the socket, beyond which channels stop sending.
-    static constexpr size_t outputHigh = 1u << 20;
-
     explicit TransportLink(Transport &t) : t_(t) {}
     Error send(SecretBytes payload) override { return t_.send(std::move(payload)); }
-    bool room() const override { return t_.canSend() && !t_.rekeying() && t_.output().size() < outputHigh; }
+    bool room() const override
+    {
+        return t_.canSend() && !t_.rekeying() && t_.output().size() < Transport::outputHigh;
+    }
     Error sendIgnore(size_t n) override { return t_.sendIgnore(n); }
     void fail(std::string_view text) override { t_.disconnect(text, Error::protocol); }
 

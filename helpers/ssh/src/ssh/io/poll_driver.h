@@ -30,7 +30,7 @@ public:
     // The transport has closed and everything it had to send is written (or cannot be).
     bool finished() const;
     // Stops reading (the caller's queue of events is full) until released; reading also waits
-    // while the transport would take nothing (Transport::wantsInput).
+    // while the transport would take nothing or its output waits unsent (Transport::wantsInput).
     void holdInput(bool held) { inputHeld_ = held; }
 
 private:

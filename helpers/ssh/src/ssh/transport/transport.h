@@ -66,9 +66,19 @@ public:
     // Queues our identification line and first KEXINIT; call once after connecting.
     void start();
 
-    // Socket side. While wantsInput() is false (the host key waits for the caller's decision)
-    // nothing received would be taken, so the caller stops reading.
-    bool wantsInput() const { return phase_ != Phase::closed && !awaitingHostKey_; }
+    // Output the socket has not taken yet beyond which channel data waits (TransportLink).
+    static constexpr size_t outputHigh = 1u << 20;
+    // Beyond this the caller stops reading: a server that reads nothing would have us owe it more
+    // answers (to its requests, window adjustments) for as long as it sends. Channel data alone
+    // never gets this far, so a busy transfer keeps reading.
+    static constexpr size_t readingHigh = 2 * outputHigh;
+
+    // Socket side. While wantsInput() is false the caller stops reading: the host key waits for
+    // the caller's decision (nothing received would be taken), or readingHigh of our output waits.
+    bool wantsInput() const
+    {
+        return phase_ != Phase::closed && !awaitingHostKey_ && out_.size() < readingHigh;
+    }
     void receive(ByteView bytes);
     void receiveEof();
     ByteView output() const { return out_; }
