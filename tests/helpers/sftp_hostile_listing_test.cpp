@@ -6,8 +6,8 @@
  * a batch operand whose name is too long for this computer, and a listing of 70 MiB are refused
  * with their sentences, nothing written, memory bounded; so are two items of a download bound for
  * one local name; a file that ends short of its announced size is reported at the bytes written;
- * a download that fails leaves nothing at its target; a refused CLOSE ends a download though the
- * next file went ahead meanwhile.
+ * a download that fails leaves nothing at its target, but a file put at its name meanwhile stays;
+ * a refused CLOSE ends a download though the next file went ahead meanwhile.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
@@ -54,14 +54,21 @@ protected:
         return {"-P", std::to_string(server_->port()), "-noagent", "-l", "anyone"};
     }
 
-    // vosk with the operands after the login; the ended run.
-    std::unique_ptr<HelperProcess> copy(const std::vector<std::string> &operands)
+    // vosk with the operands after the login, started.
+    std::unique_ptr<HelperProcess> startCopy(const std::vector<std::string> &operands)
     {
         std::vector<std::string> arguments = login();
         arguments.insert(arguments.begin(), "-sftp");
         arguments.insert(arguments.end(), operands.begin(), operands.end());
         auto vosk = std::make_unique<HelperProcess>(helperPath("vosk"), arguments, copyEnvironment(), true);
         vosk->onMessage = std::ref(app_);
+        return vosk;
+    }
+
+    // The same, ended.
+    std::unique_ptr<HelperProcess> copy(const std::vector<std::string> &operands)
+    {
+        std::unique_ptr<HelperProcess> vosk = startCopy(operands);
         EXPECT_TRUE(vosk->waitExit(120000).has_value()) << vosk->output();
         return vosk;
     }
@@ -266,6 +273,26 @@ TEST_F(SftpHostileListing, AFailedDownloadLeavesNothingAtItsTarget)
         EXPECT_NE(lurne->output().find(c.lurneLine + c.sentence), std::string::npos) << lurne->output();
         EXPECT_TRUE(fs::is_empty(stage.path())) << vosk->output() << lurne->output();
     }
+}
+
+TEST_F(SftpHostileListing, AFailedDownloadLeavesAFilePutAtItsNameMeanwhile)
+{
+    // The server holds its refusal of the OPEN while the user puts a file of their own at the
+    // name vosk created: the failed download takes away only the file it made.
+    TempDir stage, control;
+    const fs::path target = fs::path(stage.path()) / "vosk";
+    const fs::path mine = fs::path(stage.path()) / "mine";
+    const std::string source = "/held/" + hex(control.path()) + "/unreadable";
+    std::unique_ptr<HelperProcess> vosk = startCopy({"127.0.0.1:" + source, target.string()});
+    ASSERT_TRUE(vosk->waitUntil([&] { return fs::exists(target); }, 60000)) << vosk->output();
+    sshtest::writeFile(mine.string(), "the user's own file\n");
+    fs::rename(mine, target);
+    sshtest::writeFile((fs::path(control.path()) / "answer").string(), "");
+    EXPECT_EQ(vosk->waitExit(120000), 1) << vosk->output();
+    EXPECT_NE(vosk->output().find("FATAL ERROR: Cannot read remote " + source + ": no read access"),
+              std::string::npos)
+        << vosk->output();
+    EXPECT_EQ(sshtest::readFile(target.string()), "the user's own file\n");
 }
 
 TEST_F(SftpHostileListing, PathsLongerThanTheLocalLimitAreNeitherSentNorTaken)
