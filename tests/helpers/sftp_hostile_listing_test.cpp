@@ -5,14 +5,15 @@
  * or a failure; a name longer than this computer allows, a path too long to send or take back,
  * a batch operand whose name is too long for this computer, and a listing of 70 MiB are refused
  * with their sentences, nothing written, memory bounded; so are two items of a download bound for
- * one local name; a file that ends short of its announced size is reported at the bytes written;
- * a download that fails leaves nothing at its target; a refused CLOSE ends a download though the
- * next file went ahead meanwhile.
+ * one local name, and a listed name holding a control character; a file that ends short of its announced size is reported at the bytes written;
+ * a download that fails leaves nothing at its target, but a file put at its name meanwhile stays;
+ * a refused CLOSE ends a download though the next file went ahead meanwhile.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
 #include "support/trelk_application.h"
 
+#include "kit/text/unicode_text.h"
 #include "ssh/sftp/folder_listing.h"
 #include "ssh/sftp/sftp_protocol.h"
 
@@ -54,14 +55,21 @@ protected:
         return {"-P", std::to_string(server_->port()), "-noagent", "-l", "anyone"};
     }
 
-    // vosk with the operands after the login; the ended run.
-    std::unique_ptr<HelperProcess> copy(const std::vector<std::string> &operands)
+    // vosk with the operands after the login, started.
+    std::unique_ptr<HelperProcess> startCopy(const std::vector<std::string> &operands)
     {
         std::vector<std::string> arguments = login();
         arguments.insert(arguments.begin(), "-sftp");
         arguments.insert(arguments.end(), operands.begin(), operands.end());
         auto vosk = std::make_unique<HelperProcess>(helperPath("vosk"), arguments, copyEnvironment(), true);
         vosk->onMessage = std::ref(app_);
+        return vosk;
+    }
+
+    // The same, ended.
+    std::unique_ptr<HelperProcess> copy(const std::vector<std::string> &operands)
+    {
+        std::unique_ptr<HelperProcess> vosk = startCopy(operands);
         EXPECT_TRUE(vosk->waitExit(120000).has_value()) << vosk->output();
         return vosk;
     }
@@ -95,21 +103,29 @@ TEST_F(SftpHostileListing, VoskShowsServerNamesOnlyInTheirSafeForm)
 {
     for (const auto &c : test_support::hostileTexts()) {
         SCOPED_TRACE(c.what);
-        // A listed name that exists: downloaded under its own bytes, shown safely in the progress.
+        // A remote file of that name, downloaded under a local name of the user's: shown safely in
+        // the progress.
         TempDir stage;
-        std::unique_ptr<HelperProcess> copied = download("/named/" + hex(c.text), stage.path());
+        const fs::path target = fs::path(stage.path()) / "download";
+        std::unique_ptr<HelperProcess> copied =
+            copy({"127.0.0.1:/named/" + hex(c.text) + "/" + c.text, target.string()});
         EXPECT_EQ(copied->waitExit(0), 0) << copied->output();
-        EXPECT_EQ(sshtest::readFile((fs::path(stage.path()) / "download" / c.text).string()),
-                  "served by the hostile listing\n");
+        EXPECT_EQ(sshtest::readFile(target.string()), "served by the hostile listing\n");
         EXPECT_NE(copied->output().find("\r" + c.shown + "  100%"), std::string::npos) << copied->output();
         expectPlainText(copied->output());
 
-        // One that cannot be examined: the failure names it, safely, on the terminal and the channel.
+        // A folder listing it, where it cannot be examined: refused as a name no downloaded folder
+        // may hold, or failed as gone; either sentence names it, safely, on the terminal and the
+        // channel.
         TempDir refused;
         std::unique_ptr<HelperProcess> failed = download("/gone/" + hex(c.text), refused.path());
         EXPECT_EQ(failed->waitExit(0), 1);
-        const std::string line =
-            "Remote /gone/" + hex(c.text) + "/" + c.shown + " went away while it was examined.";
+        const std::string path = "/gone/" + hex(c.text) + "/" + c.shown;
+        const std::string line = kit::text::containsControl(c.text)
+                                     ? "Remote " + path +
+                                           " has a control character in its name, which no file "
+                                           "of a downloaded folder may have; nothing was saved."
+                                     : "Remote " + path + " went away while it was examined.";
         EXPECT_NE(failed->output().find("FATAL ERROR: " + line), std::string::npos) << failed->output();
         EXPECT_TRUE(hasEvent(*failed, line)) << events(*failed);
         expectPlainText(failed->output());
@@ -212,6 +228,34 @@ TEST_F(SftpHostileListing, AnythingThatWouldTakeALocalNameTwiceIsRefusedFirst)
     }
 }
 
+TEST_F(SftpHostileListing, AListedNameWithAControlCharacterIsRefusedBeforeAnythingIsSaved)
+{
+    // No file of a downloaded folder may have such a name: the listing that holds one refuses the
+    // whole download while it is planned, so not even a file listed before it is copied.
+    struct Case {
+        const char *folder;
+        const char *shown; // the refused path as vosk shows it
+    };
+    const Case cases[] = {
+        {"/controls", "/controls/sub/new?line"}, // Cc: a line feed, shown safely
+        {"/formats", "/formats/right\u202eleft"}, // Cf: a right-to-left override
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string sentence = "Remote " + std::string(c.shown) +
+                                     " has a control character in its name, which no file of a downloaded "
+                                     "folder may have; nothing was saved.";
+        TempDir stage;
+        std::unique_ptr<HelperProcess> vosk = download(c.folder, stage.path());
+        EXPECT_EQ(vosk->waitExit(0), 1) << vosk->output();
+        EXPECT_NE(vosk->output().find("FATAL ERROR: " + sentence + "\r"), std::string::npos)
+            << vosk->output();
+        EXPECT_TRUE(hasEvent(*vosk, sentence)) << events(*vosk);
+        EXPECT_EQ(vosk->output().find("100%"), std::string::npos) << vosk->output();
+        EXPECT_TRUE(fs::is_empty(stage.path()));
+    }
+}
+
 TEST_F(SftpHostileListing, AFileShorterThanItsAnnouncedSizeIsReportedAtTheBytesWritten)
 {
     // The server announces far more than the file holds: the copy is the whole file as it was
@@ -266,6 +310,26 @@ TEST_F(SftpHostileListing, AFailedDownloadLeavesNothingAtItsTarget)
         EXPECT_NE(lurne->output().find(c.lurneLine + c.sentence), std::string::npos) << lurne->output();
         EXPECT_TRUE(fs::is_empty(stage.path())) << vosk->output() << lurne->output();
     }
+}
+
+TEST_F(SftpHostileListing, AFailedDownloadLeavesAFilePutAtItsNameMeanwhile)
+{
+    // The server holds its refusal of the OPEN while the user puts a file of their own at the
+    // name vosk created: the failed download takes away only the file it made.
+    TempDir stage, control;
+    const fs::path target = fs::path(stage.path()) / "vosk";
+    const fs::path mine = fs::path(stage.path()) / "mine";
+    const std::string source = "/held/" + hex(control.path()) + "/unreadable";
+    std::unique_ptr<HelperProcess> vosk = startCopy({"127.0.0.1:" + source, target.string()});
+    ASSERT_TRUE(vosk->waitUntil([&] { return fs::exists(target); }, 60000)) << vosk->output();
+    sshtest::writeFile(mine.string(), "the user's own file\n");
+    fs::rename(mine, target);
+    sshtest::writeFile((fs::path(control.path()) / "answer").string(), "");
+    EXPECT_EQ(vosk->waitExit(120000), 1) << vosk->output();
+    EXPECT_NE(vosk->output().find("FATAL ERROR: Cannot read remote " + source + ": no read access"),
+              std::string::npos)
+        << vosk->output();
+    EXPECT_EQ(sshtest::readFile(target.string()), "the user's own file\n");
 }
 
 TEST_F(SftpHostileListing, PathsLongerThanTheLocalLimitAreNeitherSentNorTaken)

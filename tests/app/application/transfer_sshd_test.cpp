@@ -5,13 +5,17 @@
  * paced asyncssh server a cancelled download leaves its destination alone, and a keep-partial
  * download cut by the server completes byte-identical after Restart Session in the same window;
  * against the driver's password-only server a blank user name is asked for before the password,
- * both for the server, and a wrong password ends the transfer as failed rather than hanging.
+ * both for the server, and a wrong password ends the transfer as failed rather than hanging; a
+ * folder holding a name with a control character, downloaded through the File Transfer window,
+ * ends failed before any file is copied, its sentence saying nothing was saved.
  */
 #include "../../helpers/support/sshd_server.h"
 #include "../model/model_environment.h"
 #include "../qt_application.h"
 
 #include "app/application/app_model.h"
+#include "app/filetransfer/file_transfer_controller.h"
+#include "app/filetransfer/file_transfer_model.h"
 #include "app/session/session_workspace.h"
 #include "app/window/terminal_window_controller.h"
 #include "../../shared/test_paths.h"
@@ -270,4 +274,37 @@ TEST_F(TransferSshdTest, AWrongPasswordEndsTheTransferAsFailedNotHung)
     EXPECT_FALSE(download.seen.empty());
     EXPECT_EQ(download.destination, "preserved");
     EXPECT_EQ(kit_test::namesIn(local_.path()), std::vector<std::string>{"copy.bin"});
+}
+
+TEST_F(TransferSshdTest, AFolderHoldingANameWithAControlCharacterEndsFailedWithNothingSaved)
+{
+    // Through the File Transfer window's form: the copy helper refuses the folder while it lists
+    // it, so no file shows as copied, and the window, the terminal and the event log tell the
+    // user the transfer failed and nothing was saved.
+    const sshtest::PacedSftpServer server;
+    ASSERT_TRUE(server.running());
+    const fs::path tree = fs::path(remote_.path()) / "tree";
+    fs::create_directory(tree);
+    kit_test::writeFile(tree / "a.txt", "first");
+    kit_test::writeFile(tree / "new\nline", "second");
+    model->setDraft(profileFor(server.port(), "anyone"));
+    model->showFileTransfer();
+    app::FileTransferModel &form = model->transferController()->model();
+    form.setDirection(TransferDirection::download);
+    form.setRecursive(true);
+    form.setLocalFile(fs::path(local_.path()) / "tree");
+    form.setRemotePath(tree.string());
+    form.start();
+    ASSERT_NE(form.session(), nullptr) << form.message();
+    app::TerminalSession &session = *form.session();
+    ASSERT_TRUE(ended(session)) << session.copy(true);
+
+    const std::string refused = "Remote " + (tree / "new?line").string() +
+                                " has a control character in its name, which no file of a downloaded folder "
+                                "may have; nothing was saved.";
+    EXPECT_EQ(form.message(), "Transfer failed (1). Review the terminal and Event Log, then retry.");
+    EXPECT_EQ(session.state(), "Session ended (1)");
+    EXPECT_NE(session.eventLog().text().find(refused), std::string::npos) << session.eventLog().text();
+    EXPECT_EQ(session.copy(true).find("100%"), std::string::npos) << session.copy(true);
+    EXPECT_TRUE(kit_test::namesIn(local_.path()).empty());
 }

@@ -1,6 +1,7 @@
 /*
- * File services in a temporary folder: private and plain opening, the would-lose-data test,
- * and directory-path creation with its error text.
+ * File services in a temporary folder: private and plain opening, the session log's open of a
+ * regular file only while its name is changed under it, the would-lose-data test, and
+ * directory-path creation with its error text.
  */
 #include "platform/files.h"
 
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "base/memory.h"
+#include "../support/open_faults.h"
 
 namespace fs = std::filesystem;
 
@@ -102,6 +104,38 @@ TEST_F(FilesTest, PlainOpenFollowsTheMode)
     EXPECT_STREQ(buf, "abcdef");
     fclose(fp);
     EXPECT_EQ(open("absent", "r", false), nullptr);
+}
+
+TEST_F(FilesTest, TheLogOpenRefusesADeviceLinkedAtTheNameAfterItsCheck)
+{
+    // Between the check of the name and the open, another process puts a link to a device there:
+    // what the descriptor turned out to be refuses it, in either mode, whether a file or nothing
+    // was there at the check.
+    for (const bool append : {true, false}) {
+        for (const bool fileAtTheCheck : {true, false}) {
+            SCOPED_TRACE(std::string(append ? "append" : "overwrite") +
+                         (fileAtTheCheck ? ", a file at the check" : ", nothing at the check"));
+            fs::remove(path("log"));
+            if (fileAtTheCheck)
+                write("log", "kept");
+            bool swapped = false;
+            engine_test::beforeNextOpenOf(path("log"), [&] {
+                fs::remove(path("log"));
+                fs::create_symlink("/dev/null", path("log"));
+                swapped = true;
+            });
+            Filename *fn = filename_from_str(path("log").c_str());
+            errno = 0;
+            const int fd = open_regular_for_write(fn, append);
+            const int error = errno;
+            filename_free(fn);
+            ASSERT_TRUE(swapped) << "the open of the name was not reached";
+            EXPECT_EQ(fd, -1);
+            EXPECT_EQ(error, EINVAL);
+            if (fd >= 0)
+                close(fd);
+        }
+    }
 }
 
 using FilesTestDeathTest = FilesTest;

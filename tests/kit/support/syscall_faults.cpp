@@ -3,11 +3,12 @@
  */
 #include "syscall_faults.h"
 
+#include "../../shared/library_call.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -35,12 +36,6 @@ bool isInside(int fd, const char *folder)
     return n > ssize_t(length) && std::memcmp(path, folder, length) == 0 && path[length] == '/';
 }
 
-template <typename Function>
-Function *next(const char *name)
-{
-    return reinterpret_cast<Function *>(::dlsym(RTLD_NEXT, name));
-}
-
 } // namespace
 
 namespace kit_test {
@@ -59,7 +54,7 @@ void beforeNextRenameat2(std::function<void()> meanwhile) { renameMeanwhile() = 
 
 extern "C" ssize_t write(int fd, const void *bytes, size_t count)
 {
-    static auto *const real = next<ssize_t(int, const void *, size_t)>("write");
+    static auto *const real = test_support::libraryCall<ssize_t(int, const void *, size_t)>("write");
     if (stalledFolder[0] && isInside(fd, stalledFolder)) {
         stalledFolder[0] = 0;
         return 0;
@@ -69,7 +64,8 @@ extern "C" ssize_t write(int fd, const void *bytes, size_t count)
 
 extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
 {
-    static auto *const real = next<int(int, const char *, int, const char *, unsigned int)>("renameat2");
+    static auto *const real =
+        test_support::libraryCall<int(int, const char *, int, const char *, unsigned int)>("renameat2");
     if (std::function<void()> meanwhile = std::exchange(renameMeanwhile(), nullptr))
         meanwhile();
     if (renameError != 0) {

@@ -5,7 +5,8 @@
 
 #include "bytes/secret_bytes.h"
 
-#include <algorithm>
+#include <cassert>
+#include <cstring>
 
 namespace trelk {
 
@@ -17,7 +18,6 @@ constexpr unsigned char eraseWord = 0x17; // Control-W
 constexpr unsigned char literal = 0x16; // Control-V
 constexpr unsigned char endOfFile = 0x04; // Control-D
 constexpr unsigned char signalKeys[] = {0x03, 0x1A, 0x1C}; // Control-C, -Z, -backslash
-constexpr std::size_t maximumLine = 4096; // as a terminal driver's line; a full one is sent as it stands
 constexpr std::size_t longestCharacter = 4; // UTF-8 bytes
 
 bool isOneOf(unsigned char byte, const auto &set)
@@ -47,7 +47,7 @@ bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // Where a full line is cut before `next` is kept: at its end, or, when `next` goes on the
 // line's last character, before that character, so that erasing it still takes it whole.
-std::size_t cutBefore(const std::string &line, unsigned char next)
+std::size_t cutBefore(std::string_view line, unsigned char next)
 {
     std::size_t cut = line.size();
     if (!isContinuation(next))
@@ -64,13 +64,20 @@ LineDiscipline::~LineDiscipline() { common::secureZero(line_.data(), line_.size(
 
 void LineDiscipline::setModes(bool echo, bool edit, std::string_view lineEnd)
 {
+    assert(lineEnd.size() <= longestLineEnd);
     echoing_ = echo;
     lineEnd_ = lineEnd;
-    if (editing_ && !edit && !line_.empty()) {
-        send_(line_); // what was being edited is not lost when editing stops
-        line_.clear();
+    if (editing_ && !edit && length_ > 0) {
+        send_(held()); // what was being edited is not lost when editing stops
+        shortenTo(0);
     }
     editing_ = edit;
+}
+
+void LineDiscipline::shortenTo(std::size_t length)
+{
+    common::secureZero(line_.data() + length, length_ - length);
+    length_ = length;
 }
 
 void LineDiscipline::show(std::string_view bytes)
@@ -109,25 +116,35 @@ void LineDiscipline::input(std::string_view bytes)
 void LineDiscipline::eraseCharacter()
 {
     // One whole UTF-8 character: continuation bytes first.
-    while (!line_.empty() && isContinuation(static_cast<unsigned char>(line_.back())))
-        line_.pop_back();
-    if (!line_.empty()) {
-        const bool caret = isEchoedAsCaret(static_cast<unsigned char>(line_.back()));
-        line_.pop_back();
+    std::size_t length = length_;
+    while (length > 0 && isContinuation(static_cast<unsigned char>(line_[length - 1])))
+        --length;
+    if (length > 0) {
+        const bool caret = isEchoedAsCaret(static_cast<unsigned char>(line_[length - 1]));
+        --length;
         show(caret ? "\b \b\b \b" : "\b \b");
     }
+    shortenTo(length);
 }
 
 // Nothing typed is lost to the bound: what the line holds goes as typed, without a line end,
 // and editing goes on in a fresh line (the replies of a chatty peer's requests fill one fast).
 void LineDiscipline::sendFullLine(unsigned char next)
 {
-    const std::size_t cut = cutBefore(line_, next);
-    send_(std::string_view(line_).substr(0, cut));
-    // The sent bytes go to the end and are wiped there, so no copy of them is left behind.
-    std::rotate(line_.begin(), line_.begin() + std::ptrdiff_t(cut), line_.end());
-    common::secureZero(line_.data() + line_.size() - cut, cut);
-    line_.resize(line_.size() - cut);
+    const std::size_t cut = cutBefore(held(), next);
+    send_(held().substr(0, cut));
+    // What stays moves to the front; the bytes it leaves behind are wiped.
+    std::memmove(line_.data(), line_.data() + cut, length_ - cut);
+    shortenTo(length_ - cut);
+}
+
+// The line and the line end go as one piece, from the buffer, so no copy of the line is made.
+void LineDiscipline::sendLineAndEnd()
+{
+    std::memcpy(line_.data() + length_, lineEnd_.data(), lineEnd_.size());
+    length_ += lineEnd_.size();
+    send_(held());
+    shortenTo(0);
 }
 
 void LineDiscipline::edit(unsigned char byte)
@@ -135,33 +152,31 @@ void LineDiscipline::edit(unsigned char byte)
     char c = static_cast<char>(byte);
     if (literalNext_ || !isEditingKey(byte)) {
         literalNext_ = false;
-        if (line_.size() == maximumLine)
+        if (length_ == maximumLine)
             sendFullLine(byte);
-        line_ += c;
+        line_[length_++] = c;
         showTyped(byte);
     } else if (isOneOf(byte, eraseKeys)) {
         eraseCharacter();
     } else if (byte == killLine) {
-        while (!line_.empty())
+        while (length_ > 0)
             eraseCharacter();
     } else if (byte == eraseWord) {
-        while (!line_.empty() && line_.back() == ' ')
+        while (length_ > 0 && line_[length_ - 1] == ' ')
             eraseCharacter();
-        while (!line_.empty() && line_.back() != ' ')
+        while (length_ > 0 && line_[length_ - 1] != ' ')
             eraseCharacter();
     } else if (byte == literal) {
         literalNext_ = true;
     } else if (byte == '\r' || byte == '\n') {
         show("\r\n");
-        send_(line_ + lineEnd_);
-        common::secureZero(line_.data(), line_.size());
-        line_.clear();
+        sendLineAndEnd();
     } else if (byte == endOfFile) {
-        if (!line_.empty())
-            send_(line_);
-        line_.clear();
+        if (length_ > 0)
+            send_(held());
+        shortenTo(0);
     } else {
-        line_.clear(); // a signal key abandons the line and goes to the peer at once
+        shortenTo(0); // a signal key abandons the line and goes to the peer at once
         send_(std::string_view(&c, 1));
     }
 }

@@ -12,6 +12,8 @@
 #include "ssh/sftp/folder_listing.h"
 #include "ssh/sftp/sftp_protocol.h"
 
+#include "kit/text/unicode_text.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -101,6 +103,12 @@ private:
             if (!safeRemoteName(entry.name))
                 throw helper::FatalError("The server listed an unsafe name in remote " + folder.path +
                                          "; names may not be empty, \".\", \"..\" or hold \"/\".");
+            // The application refuses a downloaded folder holding such a name once it is copied;
+            // refused here, nothing is copied in vain.
+            if (kit::text::containsControl(entry.name))
+                throw helper::FatalError("Remote " + joined(folder.path, entry.name) +
+                                         " has a control character in its name, which no file of a "
+                                         "downloaded folder may have; nothing was saved.");
             if (++entries_ > kMaxDownloadEntries)
                 overBudget();
             asked.emplace_back(&entry, remote_.lstatLater(joined(folder.path, entry.name)));
