@@ -1,12 +1,13 @@
 /*
  * trelk's SSH sessions against OpenSSH sshd started by the test, driven from the application's
  * side of a real event channel: the three host-key decisions with the trust file checked after
- * each, pins, a changed key, key and password logins with the closing local prompt, remote
- * commands with their output, exit status and pseudo-terminal choice, typed lines with and
- * without a remote pseudo-terminal, the weak-algorithm warning, repeat key exchanges on request,
- * by data limit, none with both limits "0" and one the server starts (never logged as the
- * helper's own), QKF key files, a command ended by a signal, and keyboard-interactive rounds
- * from python3-asyncssh, answered or cancelled; of its extended data only standard error shown.
+ * each, a key chosen for storing that cannot be written (reported on the terminal), pins, a
+ * changed key, key and password logins with the closing local prompt, remote commands with their
+ * output, exit status and pseudo-terminal choice, typed lines with and without a remote
+ * pseudo-terminal, the weak-algorithm warning, repeat key exchanges on request, by data limit,
+ * none with both limits "0" and one the server starts (never logged as the helper's own), QKF key
+ * files, a command ended by a signal, and keyboard-interactive rounds from python3-asyncssh,
+ * answered or cancelled; of its extended data only standard error shown.
  */
 #include "support/qkf_keys.h"
 #include "../shared/ssh_agent_process.h"
@@ -16,6 +17,8 @@
 #include "kit/records/transport_overrides.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -89,6 +92,67 @@ TEST_F(TrelkSsh, HostKeyDecisionsAndTheTrustFile)
         EXPECT_EQ(second.waitExit(30000), 0) << second.output() << events(second);
         EXPECT_TRUE(again.hostKeyRequests.empty());
         EXPECT_EQ(sshtest::readFile(storage.path() + trustFile), trust);
+    }
+}
+
+// A key the user chose to store that cannot be written is reported on the terminal where the
+// session shows, not only in the event log, whether the sheet or the terminal took the answer;
+// the connection goes on and what sits at the trust file's name is left as it was.
+TEST_F(TrelkSsh, AHostKeyThatCannotBeStoredIsReportedOnTheTerminal)
+{
+    const struct {
+        const char *what;
+        void (*make)(const std::string &trust);
+        bool answeredOnTheTerminal;
+    } cases[] = {
+        {"a FIFO", [](const std::string &trust) { ASSERT_EQ(mkfifo(trust.c_str(), 0600), 0); }, false},
+        {"a FIFO, answered on the terminal",
+         [](const std::string &trust) { ASSERT_EQ(mkfifo(trust.c_str(), 0600), 0); }, true},
+        {"a link to /dev/zero",
+         [](const std::string &trust) { ASSERT_EQ(symlink("/dev/zero", trust.c_str()), 0); }, false},
+        {"another account's file",
+         [](const std::string &trust) {
+             sshtest::writeFile(trust, "");
+             ASSERT_EQ(geteuid(), 0u) << "the other account's file needs root";
+             ASSERT_EQ(lchown(trust.c_str(), 65534, 65534), 0);
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        sshtest::TempDir storage;
+        const std::string trust = storage.path() + "/sshhostkeys";
+        c.make(trust);
+        struct stat before {};
+        ASSERT_EQ(lstat(trust.c_str(), &before), 0);
+        Application app;
+        app.hostKey = kit::SSHHostKeyDecision::trustAndConnect;
+        auto environment = inStorage(nativeWith(ed25519Only()), storage);
+        if (c.answeredOnTheTerminal)
+            environment.erase("TIDEWELL_NATIVE_HOSTKEYS");
+        TrelkProcess trelk(keyLogin("echo remote-$((6*7)); exit 7"), environment, true);
+        trelk.onMessage = std::ref(app);
+        if (c.answeredOnTheTerminal) {
+            ASSERT_TRUE(trelk.waitForOutput("Trust this key and connect (y)", 30000)) << trelk.output();
+            trelk.type("y\r");
+        }
+        EXPECT_EQ(trelk.waitExit(30000), 7) << trelk.output() << events(trelk);
+        EXPECT_EQ(app.hostKeyRequests.size(), c.answeredOnTheTerminal ? 0u : 1u);
+        const std::string output = trelk.output();
+        const std::size_t shown = output.find("Unable to store host key: ");
+        EXPECT_NE(shown, std::string::npos) << output << events(trelk);
+        if (shown == std::string::npos)
+            continue;
+        // One line of its own, before the session's output.
+        const std::string line = output.substr(shown, output.find("\r\n", shown) - shown);
+        EXPECT_LT(shown, output.find("remote-42")) << output;
+        EXPECT_TRUE(hasEvent(trelk, line)) << line << "\n" << events(trelk);
+        EXPECT_FALSE(hasEvent(trelk, "Stored the host key")) << events(trelk);
+        struct stat after {};
+        ASSERT_EQ(lstat(trust.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
     }
 }
 

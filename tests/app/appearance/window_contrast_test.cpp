@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 namespace {
@@ -132,54 +133,68 @@ TEST_F(WindowContrast, ATerminalWindowWithItsFooter)
 }
 
 // The terminal's scroller and its print dialog take the look's palette as the rest of the window
-// does, the scroller's groove dark in the dark look; only its knob follows the terminal's black
-// background, light in either look.
+// does, so the scroller's arrows follow the look; its groove is the terminal's default background,
+// as a scroller shown over the text would be, and the knob the knob style picks for that
+// background stands out from it: in either look, on a black and on a white background.
 TEST_F(WindowContrast, TheTerminalScrollerAndThePrintDialog)
 {
-    auto session = std::make_unique<app::TerminalSession>(kit::TerminalOptions{});
-    std::string lines;
-    for (int n = 1; n <= 200; ++n)
-        lines += std::to_string(n) + "\r\n";
-    session->feed(lines);
-    model.replace(std::move(session), true);
-    QWidget *window = model.terminalController()->window();
-    window->show();
-    const auto *canvas = window->findChild<app::TerminalCanvas *>();
-    ASSERT_NE(canvas, nullptr);
-    QScrollBar *scroller = canvas->scroller();
-    ASSERT_TRUE(app_test::waitUntil(
-        [&] {
-            window->grab();
-            return scroller->isVisible();
-        },
-        std::chrono::seconds(5)));
-    model.printTerminal();
-    auto *dialog = window->findChild<QPrintDialog *>();
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(app_test::waitUntil([&] { return dialog->isVisible(); }, std::chrono::seconds(5)));
+    for (const std::uint32_t background : {0x000000u, 0xFFFFFFu}) {
+        const std::string ground = QColor::fromRgb(background).name().toStdString();
+        kit::TerminalOptions options;
+        options.colours[0] = ~background & 0xFFFFFF; // the default foreground
+        options.colours[2] = background; // the default background
+        auto session = std::make_unique<app::TerminalSession>(options);
+        std::string lines;
+        for (int n = 1; n <= 200; ++n)
+            lines += std::to_string(n) + "\r\n";
+        session->feed(lines);
+        model.replace(std::move(session), true);
+        QWidget *window = model.terminalController()->window();
+        window->show();
+        const auto *canvas = window->findChild<app::TerminalCanvas *>();
+        ASSERT_NE(canvas, nullptr);
+        QScrollBar *scroller = canvas->scroller();
+        ASSERT_TRUE(app_test::waitUntil(
+            [&] {
+                window->grab();
+                return scroller->isVisible();
+            },
+            std::chrono::seconds(5)));
+        model.printTerminal();
+        auto *dialog = window->findChild<QPrintDialog *>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(app_test::waitUntil([&] { return dialog->isVisible(); }, std::chrono::seconds(5)));
 
-    for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
-        app::setApplicationAppearance(appearance);
-        const std::string name(app::appearanceName(appearance));
-        const QPalette look = app::appearancePalette(appearance);
-        for (const QWidget *widget :
-             {static_cast<const QWidget *>(scroller), static_cast<const QWidget *>(dialog)})
-            for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::WindowText})
-                EXPECT_EQ(widget->palette().color(role).name().toStdString(),
-                          look.color(role).name().toStdString())
-                    << name << " " << widget->metaObject()->className() << " role " << role;
-        // The view shows the newest lines: the knob at the bottom above the down arrow, the groove
-        // above it.
-        const QImage drawn = scroller->grab().toImage();
-        const int x = drawn.width() / 2;
-        const QColor groove = drawn.pixelColor(x, drawn.height() / 4);
-        const QColor knob = drawn.pixelColor(x, drawn.height() - int(24 * drawn.devicePixelRatio()));
-        EXPECT_EQ(groove.lightness() < 128, appearance == Appearance::dark)
-            << name << " groove " << groove.name().toStdString();
-        EXPECT_GT(knob.value(), 160) << name << " knob " << knob.name().toStdString();
-        expectReadableNow(dialog, name);
+        for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
+            app::setApplicationAppearance(appearance);
+            const std::string name = std::string(app::appearanceName(appearance)) + " look, " + ground;
+            const QPalette look = app::appearancePalette(appearance);
+            for (const QWidget *widget :
+                 {static_cast<const QWidget *>(scroller), static_cast<const QWidget *>(dialog)})
+                for (const QPalette::ColorRole role :
+                     {QPalette::Window, QPalette::Button, QPalette::WindowText})
+                    EXPECT_EQ(widget->palette().color(role).name().toStdString(),
+                              look.color(role).name().toStdString())
+                        << name << " " << widget->metaObject()->className() << " role " << role;
+            // The view shows the newest lines: the knob at the bottom above the down arrow, the
+            // groove above it, the up arrow in the middle of the square at the top.
+            const QImage drawn = scroller->grab().toImage();
+            const int x = drawn.width() / 2;
+            const QColor groove = drawn.pixelColor(x, drawn.height() / 4);
+            const QColor knob = drawn.pixelColor(x, drawn.height() - int(24 * drawn.devicePixelRatio()));
+            EXPECT_EQ(groove.name().toStdString(), ground) << name;
+            EXPECT_GE(app_test::contrastRatio(knob, groove), app_test::readableContrast)
+                << name << " knob " << knob.name().toStdString() << " on " << groove.name().toStdString();
+            const int side = scroller->width();
+            const app_test::InkOnGround arrow =
+                app_test::inkOnGround(drawn, QRect(side / 4, side / 4, side / 2, side / 2));
+            EXPECT_GE(arrow.contrast, app_test::readableContrast)
+                << name << " arrow " << arrow.ink.name().toStdString() << " on "
+                << arrow.ground.name().toStdString();
+            expectReadableNow(dialog, name);
+        }
+        dialog->reject();
     }
-    dialog->reject();
 }
 
 TEST_F(WindowContrast, TheSessionSheets)

@@ -1,11 +1,12 @@
 /*
- * The scroller drawn in two passes (scroller_knob_style.h): the style's groove, arrows and frame
- * from the inherited palette, then the knob alone with its own colour as the button colour the
- * style draws knobs with.
+ * The scroller drawn in three passes (scroller_knob_style.h): the groove filled with its own
+ * colour, the style's arrows and frame from the inherited palette, then the knob alone with its
+ * own colour as the button colour the style draws knobs with.
  */
 #include "app/canvas/scroller_knob_style.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
@@ -14,7 +15,13 @@ namespace app {
 
 namespace {
 
+constexpr char grooveColourProperty[] = "grooveColour";
 constexpr char knobColourProperty[] = "knobColour";
+
+QColor colourProperty(const QWidget *widget, const char *name)
+{
+    return widget ? widget->property(name).value<QColor>() : QColor();
+}
 
 } // namespace
 
@@ -27,9 +34,13 @@ void ScrollerKnobStyle::install(QScrollBar &scroller)
     scroller.setStyle(style);
 }
 
-void ScrollerKnobStyle::setKnobColour(QScrollBar &scroller, const QColor &colour)
+void ScrollerKnobStyle::setColours(QScrollBar &scroller, const QColor &groove, const QColor &knob)
 {
-    scroller.setProperty(knobColourProperty, colour);
+    if (colourProperty(&scroller, grooveColourProperty) == groove &&
+        colourProperty(&scroller, knobColourProperty) == knob)
+        return;
+    scroller.setProperty(grooveColourProperty, groove);
+    scroller.setProperty(knobColourProperty, knob);
     scroller.update();
 }
 
@@ -37,13 +48,16 @@ void ScrollerKnobStyle::drawComplexControl(ComplexControl control, const QStyleO
                                            QPainter *painter, const QWidget *widget) const
 {
     const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
-    const QColor knob = widget ? widget->property(knobColourProperty).value<QColor>() : QColor();
-    if (control != CC_ScrollBar || !bar || !knob.isValid()) {
+    const QColor groove = colourProperty(widget, grooveColourProperty);
+    const QColor knob = colourProperty(widget, knobColourProperty);
+    if (control != CC_ScrollBar || !bar || !groove.isValid() || !knob.isValid()) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
+    if (bar->subControls & SC_ScrollBarGroove)
+        painter->fillRect(subControlRect(control, bar, SC_ScrollBarGroove, widget), groove);
     QStyleOptionSlider part = *bar;
-    part.subControls = bar->subControls & ~SC_ScrollBarSlider;
+    part.subControls = bar->subControls & ~(SC_ScrollBarSlider | SC_ScrollBarGroove);
     QProxyStyle::drawComplexControl(control, &part, painter, widget);
     if (!(bar->subControls & SC_ScrollBarSlider))
         return;

@@ -88,7 +88,7 @@ QRectF TerminalGridPainter::cellRect(int column, int row, int widthInColumns) co
 std::string TerminalGridPainter::paint(const QRegion &dirty)
 {
     background_ = screen_.paletteColour(defaultBackground);
-    setKnobStyle(background_);
+    styleScroller(background_);
 
     const QRectF bounds = surface_.widget.rect();
     if (geometry_.sunkenEdge) {
@@ -321,15 +321,15 @@ void TerminalGridPainter::showScrollPosition(QScrollBar &bar, const TerminalGrid
     scroller->setValue(page < total ? start : std::max(0, total - page));
 }
 
-void TerminalGridPainter::setKnobStyle(std::uint32_t background)
+void TerminalGridPainter::styleScroller(std::uint32_t background)
 {
     QScrollBar *scroller = &surface_.scroller;
-    const QString style = wantsLightKnob(background) ? QStringLiteral("light") : QStringLiteral("dark");
-    if (scroller->property(knobStyleProperty).toString() == style)
-        return;
-    scroller->setProperty(knobStyleProperty, style);
-    ScrollerKnobStyle::setKnobColour(*scroller, style == QStringLiteral("light") ? QColor(0xD0, 0xD0, 0xD0)
-                                                                                 : QColor(0x40, 0x40, 0x40));
+    const bool light = wantsLightKnob(background);
+    const QString style = light ? QStringLiteral("light") : QStringLiteral("dark");
+    if (scroller->property(knobStyleProperty).toString() != style)
+        scroller->setProperty(knobStyleProperty, style);
+    ScrollerKnobStyle::setColours(*scroller, colour(background),
+                                  light ? QColor(0xD0, 0xD0, 0xD0) : QColor(0x40, 0x40, 0x40));
 }
 
 } // namespace app

@@ -107,7 +107,8 @@ private:
                     QPointF topLeft);
     void drawDecorated(const std::string &bytes, const kx_cell &style, double tracking, QPointF topLeft);
     void drawCursor();
-    void setKnobStyle(std::uint32_t background);
+    // The knob style for the default background, and the scroller's groove in that background.
+    void styleScroller(std::uint32_t background);
 
     const GridPaintSurface &surface_;
     TerminalScreenView &screen_;

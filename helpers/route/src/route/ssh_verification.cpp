@@ -217,8 +217,10 @@ void SshVerification::askAboutHostKey(const ssh::HostKeyOffer &offer, bool chang
         abandon("Connection abandoned at the host-key question");
     if (decision == kit::SSHHostKeyDecision::trustAndConnect) {
         auto cached = cachedForm(offer.keyBlob);
+        // The user chose to store the key: one that could not be stored is shown on the session's
+        // terminal as well as logged, or they would take it as stored and be asked again.
         if (auto problem = trustKey(target_.host, target_.port, *cached))
-            events_.log("The host key could not be stored: " + *problem);
+            events_.report(*problem);
         else
             events_.log("Stored the host key for " + where);
     }
