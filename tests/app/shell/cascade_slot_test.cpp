@@ -120,7 +120,7 @@ TEST(CascadeSlot, WhatIsNotItsOwnRecordIsLeftAsItIs)
         EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
         EXPECT_EQ(after.st_nlink, before.st_nlink) << c.name;
         if (S_ISREG(after.st_mode)) {
-            EXPECT_EQ(kit_test::readFile(record), content) << c.name;
+            EXPECT_TRUE(kit_test::readFile(record) == content) << c.name << ": rewritten";
         }
         EXPECT_EQ(kit_test::readFile(victim), oneHolder) << c.name;
     }
