@@ -266,10 +266,6 @@ TEST_F(FeedCheckTest, EachFeedEndsTheCheckWithItsOwnMessage)
          HttpsFeedServer::announcing(100 * 1024 * 1024),
          {},
          "The update check failed: The update feed is too large."},
-        {"a body that never ends",
-         HttpsFeedServer::endless(),
-         {},
-         "The update check failed: The update feed is too large."},
         {"a version too long to be one",
          HttpsFeedServer::document(feedDocument(versionOf(40'001))),
          {},
@@ -289,8 +285,9 @@ TEST_F(FeedCheckTest, EachFeedEndsTheCheckWithItsOwnMessage)
     }
 }
 
-// Reading stops once a byte past the limit has come, even while the application is busy: what the
-// server could write is what the network's buffers take, nowhere near what it would send.
+// A body with no length announced: reading stops once a byte past the limit has come, even while
+// the application is busy, so what the server could write is what the network's buffers take,
+// nowhere near what it would send.
 TEST_F(FeedCheckTest, ABodyPastTheLimitIsReadNoFurther)
 {
     HttpsFeedServer server(HttpsFeedServer::endless());
