@@ -1,21 +1,54 @@
 /*
  * Update checks: which build feed settings turn them on, the feed document and version order,
- * and the controller's start-up decision and flag mirroring.
+ * the controller's start-up decision and flag mirroring, and what a check against a feed served
+ * here tells the user, whatever the feed does.
  */
 #include "app/updates/app_updates.h"
 
 #include "../qt_application.h"
+#include "https_feed_server.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using app::AppUpdates;
 using app::FeedUpdater;
+using app_test::HttpsFeedServer;
+
+// A version of `length` characters: "1.1.1...", or "11.1..." for an even length.
+QString versionOf(qsizetype length)
+{
+    QString version = length % 2 ? QStringLiteral("1") : QStringLiteral("11");
+    while (version.size() < length)
+        version += QStringLiteral(".1");
+    return version;
+}
+
+// The most the kernel holds of a loopback connection: the sender's and the receiver's largest buffers.
+qint64 networkBuffers()
+{
+    const auto largest = [](const char *path) {
+        std::ifstream limits(path);
+        qint64 least = 0, initial = 0, most = 0;
+        limits >> least >> initial >> most;
+        return most;
+    };
+    return largest("/proc/sys/net/ipv4/tcp_rmem") + largest("/proc/sys/net/ipv4/tcp_wmem");
+}
+
+QByteArray feedDocument(const QString &version)
+{
+    return R"({"version":")" + version.toUtf8() + R"(","url":"https://example.org/get"})";
+}
 
 TEST(UpdateFeed, OnlyTextNamingAnHttpsAddressWithAHostIsAFeed)
 {
@@ -59,6 +92,11 @@ TEST(UpdateFeed, DocumentNeedsAVersionAndAnHttpsPage)
              R"({"version":"1.4","url":"http://example.org/"})",
          })
         EXPECT_FALSE(app::parseFeed(bad)) << bad;
+
+    EXPECT_TRUE(app::parseFeed(feedDocument(versionOf(app::versionLengthLimit))))
+        << "the longest version read";
+    for (const qsizetype length : {app::versionLengthLimit + 1, qsizetype(40'001)})
+        EXPECT_FALSE(app::parseFeed(feedDocument(versionOf(length)))) << length << " characters";
 }
 
 TEST(UpdateFeed, VersionsCompareByNumberPerComponent)
@@ -151,6 +189,121 @@ TEST_F(AppUpdatesTest, ACheckThatCannotReachTheFeedFailsAndCanBeRepeated)
     ASSERT_TRUE(app_test::waitUntil([&] { return !outcomes.empty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(outcomes, std::vector{FeedUpdater::Outcome::failed});
     EXPECT_TRUE(updates.canCheck());
+}
+
+// A check the user asked for against a feed served here: what the message box says, each one
+// within its limits (short ones where a limit is what the case is about).
+class FeedCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app_test::ensureApplication();
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    // The text the user is shown once the check has ended; empty when it did not end.
+    QString shownAfterCheck(const QUrl &feed, app::FeedCheckLimits limits = {})
+    {
+        const QList<QMessageBox *> before = shownBoxes();
+        QSettings store(dir.filePath("kestrune.conf"), QSettings::IniFormat);
+        FeedUpdater updater(feed, QStringLiteral("1.0"), store, limits);
+        bool ended = false;
+        QObject::connect(&updater, &FeedUpdater::checkFinished, [&] { ended = true; });
+        updater.checkForUpdates();
+        EXPECT_FALSE(updater.canCheck()) << "one check at a time";
+        if (!app_test::waitUntil([&] { return ended; }, std::chrono::seconds(40)))
+            return {};
+        EXPECT_TRUE(updater.canCheck()) << "a check can be asked for again";
+        QString shown;
+        for (QMessageBox *box : shownBoxes())
+            if (!before.contains(box)) {
+                shown = box->text();
+                box->close();
+            }
+        return shown;
+    }
+
+    static QList<QMessageBox *> shownBoxes()
+    {
+        QList<QMessageBox *> boxes;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+                boxes.append(box);
+        return boxes;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(FeedCheckTest, EachFeedEndsTheCheckWithItsOwnMessage)
+{
+    using namespace std::chrono_literals;
+    QByteArray largest = feedDocument("9.9.9");
+    largest += QByteArray(FeedUpdater::feedSizeLimit - largest.size(), ' ');
+    const struct {
+        const char *name;
+        HttpsFeedServer::Answer answer;
+        app::FeedCheckLimits limits;
+        QString shown;
+    } cases[] = {
+        {"a newer version",
+         HttpsFeedServer::document(feedDocument("9.9.9")),
+         {},
+         "Kestrune 9.9.9 is available. You have 1.0."},
+        {"this version",
+         HttpsFeedServer::document(feedDocument("1.0")),
+         {},
+         "Kestrune 1.0 is the newest version."},
+        {"a document of the largest size",
+         HttpsFeedServer::document(largest),
+         {},
+         "Kestrune 9.9.9 is available. You have 1.0."},
+        {"a document a byte larger",
+         HttpsFeedServer::document(largest + ' '),
+         {},
+         "The update check failed: The update feed is too large."},
+        {"a length past the limit announced",
+         HttpsFeedServer::announcing(100 * 1024 * 1024),
+         {},
+         "The update check failed: The update feed is too large."},
+        {"a version too long to be one",
+         HttpsFeedServer::document(feedDocument(versionOf(40'001))),
+         {},
+         "The update check failed: The update feed could not be read."},
+        {"a feed that says nothing",
+         HttpsFeedServer::silence(),
+         {300ms, 60s},
+         "The update check failed: The update feed timed out."},
+        {"a feed slower than the whole check may take",
+         HttpsFeedServer::trickle(50ms),
+         {30s, 1s},
+         "The update check failed: The update feed timed out."},
+    };
+    for (const auto &c : cases) {
+        HttpsFeedServer server(c.answer);
+        EXPECT_EQ(shownAfterCheck(server.url(), c.limits).toStdString(), c.shown.toStdString()) << c.name;
+    }
+}
+
+// A body with no length announced: reading stops once a byte past the limit has come, even while
+// the application is busy, so what the server could write is what the network's buffers take,
+// nowhere near what it would send.
+TEST_F(FeedCheckTest, ABodyPastTheLimitIsReadNoFurther)
+{
+    HttpsFeedServer server(HttpsFeedServer::endless());
+    QSettings store(dir.filePath("kestrune.conf"), QSettings::IniFormat);
+    FeedUpdater updater(server.url(), QStringLiteral("1.0"), store);
+    QString detail;
+    QObject::connect(&updater, &FeedUpdater::checkFinished,
+                     [&](FeedUpdater::Outcome, const QString &text) { detail = text; });
+    updater.checkForUpdates();
+    // Once the body flows, the main thread held up: the network's own thread must not read on.
+    ASSERT_TRUE(app_test::waitUntil([&] { return server.written() > 0 || !detail.isEmpty(); },
+                                    std::chrono::seconds(40)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(app_test::waitUntil([&] { return !detail.isEmpty(); }, std::chrono::seconds(40)));
+    EXPECT_EQ(detail.toStdString(), "The update feed is too large.");
+    EXPECT_LT(server.written(), networkBuffers() + 1024 * 1024);
 }
 
 } // namespace

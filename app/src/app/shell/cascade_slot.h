@@ -7,6 +7,7 @@
  */
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace app {
@@ -14,7 +15,8 @@ namespace app {
 class CascadeSlot {
 public:
     // Takes the lowest free place among those recorded for `display` in the file at
-    // `recordPath` (made when missing). Place 0 when the file cannot be used.
+    // `recordPath` (made when missing). Place 0, and no record kept, when the file cannot be used:
+    // not this user's one-named regular file of at most a record's size, or its lock held on.
     CascadeSlot(std::string recordPath, std::string display);
     ~CascadeSlot();
     CascadeSlot(const CascadeSlot &) = delete;
@@ -22,8 +24,9 @@ public:
 
     int slot() const { return slot_; }
 
-    // "kestrune-configuration-windows" in the runtime folder Qt reports.
-    static std::string defaultRecordPath();
+    // "kestrune-configuration-windows" in the runtime folder Qt reports; nothing when Qt
+    // reports none.
+    static std::optional<std::string> defaultRecordPath();
 
 private:
     std::string recordPath_;

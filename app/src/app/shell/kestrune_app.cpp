@@ -136,8 +136,10 @@ KestruneApp::KestruneApp(QObject *parent)
     qApp->installEventFilter(this);
     // A second instance (over a store of its own) opens its window a cascade step from the
     // first's, not on top of it.
-    if (const std::optional<std::string> display = windowDisplay())
-        cascadeSlot_ = std::make_unique<CascadeSlot>(CascadeSlot::defaultRecordPath(), *display);
+    const std::optional<std::string> display = windowDisplay();
+    const std::optional<std::string> record = display ? CascadeSlot::defaultRecordPath() : std::nullopt;
+    if (record)
+        cascadeSlot_ = std::make_unique<CascadeSlot>(*record, *display);
     openWithMenus(*configurationWindow_, QGuiApplication::primaryScreen(),
                   cascadeSlot_ ? cascadeSlot_->slot() : 0);
 }

@@ -15,17 +15,22 @@ namespace app {
 namespace {
 
 const QString automaticKey = QStringLiteral("updates/automaticallyChecks");
-constexpr int transferTimeoutMs = 30'000;
+
+QString timedOut() { return FeedUpdater::tr("The update feed timed out."); }
+QString tooLarge() { return FeedUpdater::tr("The update feed is too large."); }
 
 } // namespace
 
-FeedUpdater::FeedUpdater(QUrl feed, QString currentVersion, QSettings &settings, QObject *parent)
+FeedUpdater::FeedUpdater(QUrl feed, QString currentVersion, QSettings &settings, FeedCheckLimits limits,
+                         QObject *parent)
     : QObject(parent), feed_(std::move(feed)), currentVersion_(std::move(currentVersion)),
-      settings_(settings), network_(new QNetworkAccessManager(this))
+      settings_(settings), limits_(limits), network_(new QNetworkAccessManager(this))
 {
     automaticallyChecks_ = settings_.value(automaticKey, true).toBool();
     automaticTimer_.setSingleShot(true);
     connect(&automaticTimer_, &QTimer::timeout, this, [this] { startCheck(false); });
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [this] { stopCheck(timedOut()); });
     if (automaticallyChecks_)
         scheduleAutomaticCheck(firstCheckDelayMs);
     canCheck_ = true;
@@ -70,24 +75,44 @@ void FeedUpdater::startCheck(bool userInitiated)
     QNetworkRequest request(feed_);
     // A redirect may not leave https.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(transferTimeoutMs);
+    request.setTransferTimeout(int(limits_.silence.count()));
     QNetworkReply *reply = network_->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > feedSizeLimit)
-            reply->abort();
+    // Network reads wait while a byte past the limit is unread, so the limit bounds what is read.
+    reply->setReadBufferSize(feedSizeLimit + 1);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > feedSizeLimit)
+            stopCheck(tooLarge());
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (reply->bytesAvailable() > feedSizeLimit)
+            stopCheck(tooLarge());
     });
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, userInitiated] { finishCheck(reply, userInitiated); });
+    running_ = reply;
+    deadline_.start(limits_.whole);
+}
+
+void FeedUpdater::stopCheck(const QString &reason)
+{
+    if (!running_ || running_->isFinished())
+        return;
+    stopReason_ = reason;
+    running_->abort();
 }
 
 void FeedUpdater::finishCheck(QNetworkReply *reply, bool userInitiated)
 {
     reply->deleteLater();
+    running_ = nullptr;
+    deadline_.stop();
     setCanCheck(true);
     if (automaticallyChecks_)
         scheduleAutomaticCheck(checkIntervalMs);
-    if (reply->error() != QNetworkReply::NoError) {
-        report(Outcome::failed, reply->errorString(), {}, userInitiated);
+    const QString failure = failureOf(*reply);
+    stopReason_.clear();
+    if (!failure.isEmpty()) {
+        report(Outcome::failed, failure, {}, userInitiated);
         return;
     }
     const auto release = parseFeed(reply->read(feedSizeLimit + 1));
@@ -100,6 +125,18 @@ void FeedUpdater::finishCheck(QNetworkReply *reply, bool userInitiated)
         report(Outcome::newerAvailable, release->version, release->page, userInitiated);
     else
         report(Outcome::upToDate, currentVersion_, {}, userInitiated);
+}
+
+QString FeedUpdater::failureOf(const QNetworkReply &reply) const
+{
+    if (!stopReason_.isEmpty())
+        return stopReason_;
+    switch (reply.error()) {
+    case QNetworkReply::NoError: return {};
+    // Only the silence limit cancels a reply that this updater did not stop.
+    case QNetworkReply::OperationCanceledError: return timedOut();
+    default: return reply.errorString();
+    }
 }
 
 void FeedUpdater::report(Outcome outcome, const QString &detail, const QUrl &page, bool userInitiated)

@@ -25,7 +25,7 @@ bool isHttpsWithHost(const QString &text)
 
 std::optional<std::vector<unsigned>> versionParts(const QString &version)
 {
-    if (version.isEmpty())
+    if (version.isEmpty() || version.size() > versionLengthLimit)
         return std::nullopt;
     std::vector<unsigned> parts;
     for (const QString &part : version.split(QLatin1Char('.'))) {

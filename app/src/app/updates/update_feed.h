@@ -26,7 +26,11 @@ struct FeedRelease {
 // {"version": "1.2.3", "url": "https://..."}; anything else, or a page that is not https, is refused.
 std::optional<FeedRelease> parseFeed(const QByteArray &document);
 
-// Dotted decimal versions, a missing component counting as 0; nothing when either is malformed.
+// The longest version text read: far above any real one.
+inline constexpr qsizetype versionLengthLimit = 256;
+
+// Dotted decimal versions, a missing component counting as 0; nothing when either is malformed
+// or longer than versionLengthLimit.
 std::optional<int> compareVersions(const QString &left, const QString &right);
 
 } // namespace app
