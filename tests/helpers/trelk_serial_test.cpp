@@ -1,7 +1,7 @@
 /*
  * trelk on a serial line, with a pseudo-terminal pair standing in for the device: the framing
  * of "-sercfg" set on the line, the ready message and Break requests over a real event channel,
- * bytes both ways, and a device that cannot be opened.
+ * bytes both ways, a line that goes away after a megabyte, and a device that cannot be opened.
  */
 #include "support/trelk_harness.h"
 
@@ -29,6 +29,9 @@ struct Line {
         openpty(&master, &slave, name, nullptr, nullptr);
         path = name;
         fcntl(master, F_SETFL, O_NONBLOCK);
+        // Not inherited by trelk, or the line could never hang up.
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+        fcntl(slave, F_SETFD, FD_CLOEXEC);
     }
     ~Line()
     {
@@ -113,6 +116,35 @@ TEST(TrelkSerial, NoReadyMessageWithoutNativeSerial)
     (void)!::write(line.master, "hi", 2);
     EXPECT_TRUE(trelk.waitForOutput("hi"));
     EXPECT_EQ(findMessage<kit::HelperMessage::SerialReady>(trelk), nullptr);
+}
+
+TEST(TrelkSerial, ALineThatGoesAwayEndsInFailureAfterAllItSent)
+{
+    Line line;
+    TrelkProcess trelk({"-serial", line.path, "-sercfg", "115200,8,n,1,N"}, {{"TIDEWELL_NATIVE_SERIAL", "1"}},
+                       true);
+    ASSERT_TRUE(waitForMessage<kit::HelperMessage::SerialReady>(trelk)) << trelk.output();
+    // Letters, which no terminal setting changes on the way.
+    std::string sent(1 << 20, 'a');
+    for (std::size_t i = 0; i < sent.size(); i++)
+        sent[i] = static_cast<char>('a' + (i * 7919 + i / 26) % 26);
+    std::size_t at = 0;
+    ASSERT_TRUE(trelk.waitUntil(
+        [&] {
+            ssize_t n = at < sent.size() ? ::write(line.master, sent.data() + at, sent.size() - at) : 0;
+            at += n > 0 ? static_cast<std::size_t>(n) : 0;
+            return at == sent.size() && trelk.output().size() >= sent.size();
+        },
+        60000))
+        << at << " bytes written, " << trelk.output().size() << " shown";
+
+    ::close(line.master); // the far end goes: the line hangs up
+    line.master = -1;
+    EXPECT_EQ(trelk.waitExit(10000), 1);
+    EXPECT_EQ(trelk.output().substr(0, sent.size()), sent);
+    EXPECT_NE(trelk.output().find("FATAL ERROR: The serial line \"" + line.path + "\" closed."),
+              std::string::npos)
+        << trelk.output().substr(sent.size());
 }
 
 TEST(TrelkSerial, MissingDeviceFailsFastNamingIt)

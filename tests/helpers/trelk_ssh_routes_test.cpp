@@ -13,23 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
-
 namespace {
 
 using namespace trelktest;
 using sshtest::SshdServer;
 using sshtest::TempDir;
-
-// Runs `client` on its own thread while the helper's output and frames are served.
-std::string whileServing(TrelkProcess &trelk, std::function<std::string()> client)
-{
-    auto done = std::async(std::launch::async, std::move(client));
-    trelk.waitUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                    60000);
-    return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? done.get()
-                                                                               : "<never finished>";
-}
 
 // A remote command that runs until the test creates `file`.
 std::string untilFile(const std::string &first, const std::string &file)

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -64,7 +65,8 @@ std::optional<int> reap(pid_t pid, int timeoutMs)
     return std::nullopt;
 }
 
-// Whether every thread of the process sleeps: waits for something, rather than for a processor.
+} // namespace
+
 bool asleep(pid_t pid)
 {
     bool found = false;
@@ -82,7 +84,13 @@ bool asleep(pid_t pid)
     return found;
 }
 
-} // namespace
+std::string whileServing(HelperProcess &helper, std::function<std::string()> client)
+{
+    auto done = std::async(std::launch::async, std::move(client));
+    auto finished = [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    helper.waitUntil(finished, 60000);
+    return finished() ? done.get() : "<never finished>";
+}
 
 std::string helperPath(const std::string &name)
 {

@@ -3,7 +3,8 @@
  * 127.0.0.1 and reads its JSON report; HelperProcess runs a built helper on a pseudo-terminal,
  * as the application does, with a chosen environment, an optional real event channel (kit's
  * application end) and a private storage folder, and collects its terminal output and frames;
- * TrelkProcess is that for trelk.
+ * TrelkProcess is that for trelk; whether a helper sleeps, and a client run on its own thread
+ * while a helper is served.
  * Also the stored defaults a storage folder starts with, and a scoped environment variable.
  */
 #pragma once
@@ -93,6 +94,12 @@ private:
     std::string output_;
     std::vector<kit::HelperMessage> messages_;
 };
+
+// Whether every thread of the process sleeps: waits for something, rather than for a processor.
+bool asleep(pid_t pid);
+// Runs `client` on its own thread while the helper's output and frames are served; what it
+// returns, or "<never finished>" after a minute.
+std::string whileServing(HelperProcess &helper, std::function<std::string()> client);
 
 // The path of a built helper ("trelk", "vosk", ...) in libexec/kestrune/.
 std::string helperPath(const std::string &name);

@@ -141,7 +141,10 @@ void SerialBackend::start()
     }
     ByteStream::Handlers handlers;
     handlers.data = [this](std::string_view bytes) { host_.deliver(bytes); };
-    handlers.closed = [this] { host_.ended(0); };
+    // A line has no orderly close: the end of its input is the device or the far end going away.
+    handlers.closed = [this] {
+        throw helper::FatalError("The serial line \"" + settings_.serialDevice + "\" closed.");
+    };
     handlers.errorSentence = [this](int error) { return lineError(error); };
     stream_ = std::make_unique<ByteStream>(loop_, host_, fd, std::move(handlers));
     events_.log("Opened serial line " + device + ": " + framing.describe());

@@ -2,7 +2,8 @@
  * SerialBackend: a local serial line opened with the "-sercfg" framing (speed, data bits,
  * parity, stop bits, flow control) in raw mode. When the application handles Break natively it
  * is told the line is ready (03 00) and each Break request is sent with tcsendbreak and answered
- * with its result (03 02). A device that cannot be opened is a FatalError naming it.
+ * with its result (03 02). A device that cannot be opened, and a line that closes, is a
+ * FatalError naming it.
  */
 #pragma once
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "ssh/base/bytes.h"
@@ -32,6 +33,20 @@ std::string describe(const ForwardStatus &s)
     return "";
 }
 
+std::string durationText(Millis d)
+{
+    if (d.count() % 1000 == 0)
+        return std::to_string(d.count() / 1000) + " s";
+    return std::to_string(d.count()) + " ms";
+}
+
+// Failures of accept that a pending connection does not cause: taken again at once, they would
+// fail again while the listener stays readable.
+bool lacksResources(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
 // What the line says of the outcome; a remote listener can only be refused by the server.
 std::string outcome(const ForwardStatus &s)
 {
@@ -42,7 +57,9 @@ std::string outcome(const ForwardStatus &s)
 
 } // namespace
 
-Forwarding::Forwarding(Connection &conn, bool accept_all) : conn_(conn), acceptAll_(accept_all)
+Forwarding::Forwarding(Connection &conn, bool accept_all, ListenerLimits limits)
+    : conn_(conn), acceptAll_(accept_all), limits_(limits),
+      negotiations_(limits.negotiationsAtOnce, limits.negotiationDeadline)
 {
     conn_.accept("forwarded-tcpip", [this](Channel &ch, Reader &args, OpenFailure &why) {
         return acceptForwarded(ch, args, why);
@@ -99,7 +116,7 @@ void Forwarding::listenOn(ForwardKind kind, std::string_view bind, uint16_t port
             port = localPort(fd);
         status_[index].port = port;
         status_[index].listen = endpointText(address, port);
-        listeners_.push_back({fd, index});
+        listeners_.push_back({fd, index, std::nullopt, {}, {}, {}, {}});
         record(index, true, "");
     }
 }
@@ -144,7 +161,7 @@ void Forwarding::cancelRemote(size_t index)
 void Forwarding::collect(std::vector<pollfd> &fds)
 {
     for (const Listener &l : listeners_)
-        fds.push_back({l.fd, POLLIN, 0});
+        fds.push_back({l.pausedUntil ? -1 : l.fd, POLLIN, 0});
     relays_.collect(fds);
 }
 
@@ -153,26 +170,89 @@ void Forwarding::dispatch(std::span<const pollfd> fds)
     size_t n = std::min(listeners_.size(), fds.size());
     for (size_t i = 0; i < n; i++)
         if (fds[i].revents & POLLIN)
-            acceptFrom(listeners_[i]);
+            acceptFrom(i);
     relays_.dispatch(fds.subspan(n));
 }
 
-void Forwarding::acceptFrom(const Listener &l)
+std::optional<Millis> Forwarding::nextDeadline() const
 {
-    for (int i = 0; i < acceptsPerStep; i++) {
-        int fd = accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
-            return; // EAGAIN, or a failure that the next poll retries
-        SocketRelay &relay = relays_.add(std::make_unique<SocketRelay>(fd, false));
-        const Target &t = targets_[l.status];
-        if (status_[l.status].kind == ForwardKind::dynamic)
-            startSocks(relay);
-        else if (!openDirect(relay, t.host, t.port))
-            relay.finishAfterFlush();
+    std::optional<Millis> next = negotiations_.nextDeadline();
+    for (const Listener &l : listeners_)
+        if (l.pausedUntil && (!next || *l.pausedUntil < *next))
+            next = l.pausedUntil;
+    return next;
+}
+
+void Forwarding::tick()
+{
+    const Millis now = steadyNow();
+    for (Listener &l : listeners_)
+        if (l.pausedUntil && *l.pausedUntil <= now)
+            l.pausedUntil.reset();
+    for (size_t listener : negotiations_.expire(now)) {
+        Listener &l = listeners_[listener];
+        logFirst(l, l.socksLate,
+                 " closed a client that sent no complete SOCKS request within " +
+                     durationText(limits_.negotiationDeadline));
     }
 }
 
-Channel *Forwarding::openDirect(SocketRelay &relay, const std::string &host, uint16_t port)
+void Forwarding::logFirst(const Listener &l, Run &run, const std::string &sentence)
+{
+    if (run.begins())
+        conn_.log(describe(status_[l.status]) + sentence);
+}
+
+void Forwarding::logSum(const Listener &l, Run &run, const std::string &what)
+{
+    if (size_t met = run.over(); met > 1)
+        conn_.log(describe(status_[l.status]) + ": " + std::to_string(met) + " " + what);
+}
+
+void Forwarding::acceptFrom(size_t listener)
+{
+    Listener &l = listeners_[listener];
+    const bool dynamic = status_[l.status].kind == ForwardKind::dynamic;
+    for (int i = 0; i < acceptsPerStep; i++) {
+        int fd = accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return acceptFailed(l, errno);
+        if (dynamic && negotiations_.full()) {
+            close(fd);
+            logFirst(l, l.socksCrowded,
+                     " refused a connection: " + std::to_string(limits_.negotiationsAtOnce) +
+                         " SOCKS negotiations are waiting already");
+            continue;
+        }
+        SocketRelay &relay = relays_.add(std::make_unique<SocketRelay>(fd, false));
+        const Target &t = targets_[l.status];
+        if (dynamic) {
+            logSum(l, l.socksCrowded,
+                   "connections in all were refused while " + std::to_string(limits_.negotiationsAtOnce) +
+                       " negotiations waited");
+            startSocks(listener, relay);
+        } else if (!openDirect(listener, relay, t.host, t.port)) {
+            relay.finishAfterFlush();
+        }
+    }
+}
+
+void Forwarding::acceptFailed(Listener &l, int error)
+{
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+        if (l.starved.over())
+            conn_.log(describe(status_[l.status]) + " takes connections again");
+        return;
+    }
+    if (!lacksResources(error))
+        return; // that connection's own failure; the next poll takes the others
+    l.pausedUntil = steadyNow() + limits_.acceptPause;
+    logFirst(l, l.starved,
+             " cannot take connections: " + std::string(std::strerror(error)) + "; trying again every " +
+                 durationText(limits_.acceptPause));
+}
+
+Channel *Forwarding::openDirect(size_t listener, SocketRelay &relay, const std::string &host, uint16_t port)
 {
     auto [from, from_port] = peerAddress(relay.fd());
     Bytes fields;
@@ -183,19 +263,29 @@ Channel *Forwarding::openDirect(SocketRelay &relay, const std::string &host, uin
     w.u32(from_port);
     Channel *ch = conn_.openChannel("direct-tcpip", fields, &relay);
     relay.attach(ch);
+    Listener &l = listeners_[listener];
+    if (ch)
+        logSum(l, l.channelsFull, "connections in all were refused while the channels were full");
+    else if (!conn_.failed())
+        logFirst(l, l.channelsFull,
+                 " refused a connection: " + std::to_string(maxChannels) +
+                     " channels are open, the most one connection carries");
     return ch;
 }
 
-void Forwarding::startSocks(SocketRelay &relay)
+void Forwarding::startSocks(size_t listener, SocketRelay &relay)
 {
     auto socks = std::make_shared<SocksServer>();
-    relay.onPrelude = [this, socks](SocketRelay &r) {
+    SocksNegotiations::Ticket waiting = negotiations_.begin(relay, listener, steadyNow());
+    relay.onPrelude = [this, socks, listener, waiting](SocketRelay &r) mutable {
         Bytes reply;
         SocksServer::Step step = socks->feed(r.prelude(), reply);
         if (!reply.empty())
             r.sendLocal(reply);
         if (step == SocksServer::Step::needMore && r.prelude().size() <= maxPrelude)
             return;
+        waiting.reset();
+        negotiated(listener);
         r.endPrelude();
         if (step != SocksServer::Step::connect)
             return r.finishAfterFlush();
@@ -204,13 +294,21 @@ void Forwarding::startSocks(SocketRelay &relay)
             socks->reply(ok, answer);
             rr.sendLocal(answer);
         };
-        if (!openDirect(r, socks->host(), socks->port())) {
+        if (!openDirect(listener, r, socks->host(), socks->port())) {
             Bytes answer;
             socks->reply(false, answer);
             r.sendLocal(answer);
             r.finishAfterFlush();
         }
     };
+}
+
+void Forwarding::negotiated(size_t listener)
+{
+    Listener &l = listeners_[listener];
+    logSum(l, l.socksLate,
+           "clients in all were closed for sending no complete SOCKS request within " +
+               durationText(limits_.negotiationDeadline));
 }
 
 ChannelHandler *Forwarding::acceptForwarded(Channel &ch, Reader &args, OpenFailure &why)

@@ -3,16 +3,21 @@
  * listeners that speak SOCKS first (socks_server.h), and remote listeners asked of the server
  * with tcpip-forward whose forwarded-tcpip channels are connected to their destination here.
  * Every listener's outcome is kept as a status line, so one that cannot bind is reported while
- * the others work. A PollSource on the connection's loop; relays are socket_relay.h.
+ * the others work. Any local account can reach a loopback listener, so what its clients can hold
+ * is bounded (ListenerLimits), and each refusal is logged once for a run of them. A PollSource on
+ * the connection's loop; relays are socket_relay.h.
  */
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ssh/connection/connection.h"
 #include "ssh/connection/socket_relay.h"
+#include "ssh/connection/socks_negotiations.h"
 #include "ssh/io/poll_source.h"
 
 namespace ssh {
@@ -29,10 +34,21 @@ struct ForwardStatus {
     bool cancelled = false;
 };
 
+// What the local listeners allow their clients.
+struct ListenerLimits {
+    // A SOCKS client that has not sent its whole request by then is closed; a real client sends
+    // it at once, and one across a slow link within seconds.
+    Millis negotiationDeadline = std::chrono::seconds(30);
+    // A SOCKS client accepted while this many negotiations wait is closed at once.
+    size_t negotiationsAtOnce = 128;
+    // A listener that could not accept for want of descriptors or memory is left alone this long.
+    Millis acceptPause = std::chrono::seconds(1);
+};
+
 class Forwarding final : public PollSource {
 public:
     // accept_all: listeners with an empty bind address listen on every interface.
-    explicit Forwarding(Connection &conn, bool accept_all = false);
+    explicit Forwarding(Connection &conn, bool accept_all = false, ListenerLimits limits = {});
     ~Forwarding() override;
 
     // Each listens on every address its bind text stands for, one status entry per address.
@@ -47,18 +63,42 @@ public:
 
     void collect(std::vector<pollfd> &fds) override;
     void dispatch(std::span<const pollfd> fds) override;
+    std::optional<Millis> nextDeadline() const override;
+    void tick() override;
 
 private:
+    // A condition that can meet a listener's clients many times in a row: logged when it begins,
+    // and when it is over, how many it met.
+    class Run {
+    public:
+        bool begins() { return met_++ == 0; }
+        size_t over() { return std::exchange(met_, 0); }
+
+    private:
+        size_t met_ = 0;
+    };
+
     struct Listener {
         int fd;
         size_t status;
+        std::optional<Millis> pausedUntil; // not polled until then: accepting had no resources
+        // Accepts without resources, clients refused for a full channel table or for too many
+        // waiting negotiations, clients closed at the negotiation deadline.
+        Run starved, channelsFull, socksCrowded, socksLate;
     };
 
     void listenOn(ForwardKind kind, std::string_view bind, uint16_t port, const std::string &destination,
                   std::string host, uint16_t host_port);
-    void acceptFrom(const Listener &l);
-    Channel *openDirect(SocketRelay &relay, const std::string &host, uint16_t port);
-    void startSocks(SocketRelay &relay);
+    void acceptFrom(size_t listener);
+    void acceptFailed(Listener &l, int error);
+    Channel *openDirect(size_t listener, SocketRelay &relay, const std::string &host, uint16_t port);
+    void startSocks(size_t listener, SocketRelay &relay);
+    // A SOCKS client's negotiation is over in time, whatever it asked.
+    void negotiated(size_t listener);
+    // Logs `sentence` after the listener's description when the run begins.
+    void logFirst(const Listener &l, Run &run, const std::string &sentence);
+    // Ends the run; one that met more than one client is summed up.
+    void logSum(const Listener &l, Run &run, const std::string &what);
     ChannelHandler *acceptForwarded(Channel &ch, Reader &args, OpenFailure &why);
     void record(size_t index, bool ok, std::string error);
 
@@ -70,6 +110,8 @@ private:
 
     Connection &conn_;
     bool acceptAll_;
+    ListenerLimits limits_;
+    SocksNegotiations negotiations_;
     std::vector<ForwardStatus> status_;
     std::vector<Listener> listeners_;
     std::vector<Target> targets_; // per status entry: where connections go

@@ -4,7 +4,6 @@
 #include "ssh/io/poll_group.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace ssh {
 
@@ -49,7 +48,7 @@ void PollGroup::dispatch(std::span<const pollfd> fds)
 int PollGroup::timeoutMs() const
 {
     int wait = driver_.timeoutMs();
-    auto now = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now().time_since_epoch());
+    const Millis now = steadyNow();
     for (const PollSource *source : sources_) {
         auto deadline = source->nextDeadline();
         if (!deadline)

@@ -7,6 +7,7 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <optional>
 #include <span>
 #include <vector>
@@ -14,6 +15,12 @@
 #include "ssh/transport/transport.h"
 
 namespace ssh {
+
+// The clock of nextDeadline(): the steady clock, in milliseconds.
+inline Millis steadyNow()
+{
+    return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now().time_since_epoch());
+}
 
 class PollSource {
 public:

@@ -1,0 +1,372 @@
+/*
+ * Local clients that misuse the forwarding listeners, which any account on the machine can reach.
+ * In process against sshd: SOCKS clients that send nothing or too little are closed at the
+ * negotiation deadline, and clients beyond the bound on waiting negotiations at once. trelk as
+ * the application runs it: with its descriptor limit lowered and its -D or -L listener full of
+ * idle clients it sleeps rather than spins, says so once and serves again once they leave (sshd);
+ * the channel limit's refusals are logged once (the hostile server, which leaves every channel
+ * unanswered).
+ */
+#include "ssh/connection/forwarding.h"
+#include "support/shared_sshd_test.h"
+#include "support/tcp_peers.h"
+#include "support/trelk_application.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+
+namespace {
+
+using namespace trelktest;
+using sshtest::EchoServer;
+
+// A connected socket to 127.0.0.1:port, or -1.
+int connectLoopback(int port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+// Sockets of the test's clients, closed when the test is done with them.
+struct Clients {
+    std::vector<int> fds;
+    ~Clients() { closeAll(); }
+    void closeAll()
+    {
+        for (int fd : fds)
+            close(fd);
+        fds.clear();
+    }
+};
+
+// Everything the peer sent before it closed (or reset) the socket, or "<open>" when it had not
+// within a minute.
+std::string untilClosed(int fd)
+{
+    timeval wait{60, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::string got;
+    char buffer[256];
+    for (;;) {
+        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return "<open>";
+        if (n <= 0)
+            return got;
+        got.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+bool stillOpen(int fd)
+{
+    char byte;
+    return recv(fd, &byte, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN;
+}
+
+bool ready(const std::future<std::string> &f)
+{
+    return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+size_t occurrences(const std::string &text, const std::string &needle)
+{
+    size_t count = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        count++;
+    return count;
+}
+
+const std::string kGreeting("\x05\x01\x00", 3);
+
+class SocksNegotiationLimits : public sshtest::SharedSshdLoginTest {
+protected:
+    // A dynamic listener of the logged-in client's connection with these limits, on its loop.
+    ssh::Forwarding &listen(const ssh::ListenerLimits &limits)
+    {
+        forwarding_ = std::make_unique<ssh::Forwarding>(client_->connection(), false, limits);
+        client_->pollGroup().add(forwarding_.get());
+        forwarding_->addDynamic("127.0.0.1", 0);
+        return *forwarding_;
+    }
+    void TearDown() override
+    {
+        if (forwarding_)
+            client_->pollGroup().remove(forwarding_.get());
+    }
+    int port() const { return forwarding_->status()[0].port; }
+
+    // A SOCKS5 client that sends its request at once, through to the echo server.
+    std::string served(const EchoServer &echo, const std::string &data)
+    {
+        auto f = std::async(std::launch::async, [&] {
+            return sshtest::sendAndReceive(port(), data, sshtest::socks5Connect(echo.port()));
+        });
+        client_->runUntil([&] { return ready(f); }, 60000);
+        return ready(f) ? f.get() : "<never finished>";
+    }
+
+    std::unique_ptr<ssh::Forwarding> forwarding_;
+};
+
+TEST_F(SocksNegotiationLimits, AClientWithoutAWholeRequestIsClosedAtTheDeadline)
+{
+    EchoServer echo;
+    ssh::ListenerLimits limits;
+    limits.negotiationDeadline = std::chrono::seconds(2);
+    ASSERT_EQ(listen(limits).status()[0].ok, true);
+    struct Case {
+        const char *name;
+        std::string sent, reply;
+    } cases[] = {
+        {"nothing", "", ""},
+        {"five methods announced, one sent", std::string("\x05\x05\x00", 3), ""},
+        {"a greeting, then half a request", kGreeting + std::string("\x05\x01\x00\x03\x09local", 10),
+         std::string("\x05\x00", 2)},
+        {"a SOCKS4 user id without its end", std::string("\x04\x01\x00\x50\x7f\x00\x00\x01user", 12), ""},
+    };
+    Clients clients;
+    std::vector<std::future<std::string>> closed;
+    for (const Case &c : cases) {
+        int fd = connectLoopback(port());
+        ASSERT_GE(fd, 0);
+        clients.fds.push_back(fd);
+        ASSERT_TRUE(sshtest::writeAll(fd, c.sent));
+        closed.push_back(std::async(std::launch::async, untilClosed, fd));
+    }
+    ASSERT_TRUE(client_->runUntil([&] { return std::all_of(closed.begin(), closed.end(), ready); }, 60000));
+    for (size_t i = 0; i < closed.size(); i++)
+        EXPECT_EQ(closed[i].get(), cases[i].reply) << cases[i].name;
+    const std::string late =
+        "SOCKS dynamic forwarding closed a client that sent no complete SOCKS request within 2 s";
+    EXPECT_EQ(occurrences(client_->logs(), late), 1u) << client_->logs();
+
+    // A client that sends its request at once is served, which ends the run of late ones.
+    EXPECT_EQ(served(echo, "prompt"), "prompt");
+    EXPECT_TRUE(
+        client_->hasLog(": 4 clients in all were closed for sending no complete SOCKS request within 2 s"))
+        << client_->logs();
+}
+
+TEST_F(SocksNegotiationLimits, ClientsBeyondTheWaitingBoundAreClosedAtOnce)
+{
+    EchoServer echo;
+    ssh::ListenerLimits limits;
+    limits.negotiationsAtOnce = 2;
+    ssh::Forwarding &forwarding = listen(limits);
+    ASSERT_EQ(forwarding.status()[0].ok, true);
+    Clients waiting;
+    for (int i = 0; i < 2; i++)
+        waiting.fds.push_back(connectLoopback(port()));
+    ASSERT_TRUE(client_->runUntil([&] { return forwarding.relayCount() == 2; }));
+
+    // Well within the deadline (30 s) of those waiting.
+    Clients crowd;
+    std::vector<std::future<std::string>> closed;
+    for (int i = 0; i < 2; i++) {
+        crowd.fds.push_back(connectLoopback(port()));
+        ASSERT_TRUE(sshtest::writeAll(crowd.fds.back(), kGreeting));
+        closed.push_back(std::async(std::launch::async, untilClosed, crowd.fds.back()));
+    }
+    ASSERT_TRUE(client_->runUntil([&] { return std::all_of(closed.begin(), closed.end(), ready); }, 20000));
+    for (auto &f : closed)
+        EXPECT_EQ(f.get(), "");
+    for (int fd : waiting.fds)
+        EXPECT_TRUE(stillOpen(fd));
+    EXPECT_EQ(occurrences(client_->logs(), "refused a connection: 2 SOCKS negotiations are waiting already"),
+              1u)
+        << client_->logs();
+
+    // One of those waiting leaves: the next client has room, which ends the run of refusals.
+    close(waiting.fds.back());
+    waiting.fds.pop_back();
+    ASSERT_TRUE(client_->runUntil([&] { return forwarding.relayCount() == 1; }));
+    EXPECT_EQ(served(echo, "in turn"), "in turn");
+    EXPECT_TRUE(client_->hasLog(": 2 connections in all were refused while 2 negotiations waited"))
+        << client_->logs();
+}
+
+// trelk with a forwarding rule, logged in to the suite's server with its key and no shell.
+std::vector<std::string> forwardingOnly(const sshtest::SshdServer &server, std::vector<std::string> rules)
+{
+    std::vector<std::string> args{"-ssh", "-P", std::to_string(server.port()), "-N", "-noagent", "-l",
+                                  "root", "-i", server.userKeyPath()};
+    args.insert(args.end(), rules.begin(), rules.end());
+    args.push_back("127.0.0.1");
+    return args;
+}
+
+size_t openDescriptors(pid_t pid)
+{
+    std::error_code error;
+    auto entries = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+    return error ? 0 : static_cast<size_t>(std::distance(entries, std::filesystem::directory_iterator()));
+}
+
+// The processor time a process has used, in clock ticks.
+long processorTicks(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; i++) {
+        if (i == 14)
+            user = std::stol(field);
+        if (i == 15)
+            system = std::stol(field);
+    }
+    return user + system;
+}
+
+class TrelkListenersAtTheirLimits : public sshtest::SharedSshdTest {};
+
+TEST_F(TrelkListenersAtTheirLimits, IdleClientsAtTheDescriptorLimitLeaveTrelkAsleep)
+{
+    constexpr size_t kDescriptorLimit = 64;
+    constexpr int kIdleClients = 100; // what trelk cannot take waits in the listen queue
+    constexpr int kSamples = 100;
+    EchoServer echo;
+    struct Case {
+        const char *name;
+        bool dynamic;
+        std::string sent;
+    } cases[] = {
+        {"-D, clients that send nothing", true, ""},
+        {"-D, clients that announce five methods and send one", true, std::string("\x05\x05\x00", 3)},
+        {"-L, clients that send nothing", false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int port = sshtest::freePort();
+        const std::string listen = "127.0.0.1:" + std::to_string(port);
+        const std::string to = "127.0.0.1:" + std::to_string(echo.port());
+        TrelkApplication app;
+        TrelkProcess trelk(
+            forwardingOnly(*server_, {c.dynamic ? "-D" : "-L", c.dynamic ? listen : listen + ":" + to}),
+            nativeRequests, true);
+        trelk.onMessage = std::ref(app);
+        ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, "Local port " + listen); }, 30000))
+            << trelk.output() << events(trelk);
+        ASSERT_TRUE(hasEvent(trelk, " enabled")) << events(trelk);
+        const rlimit lowered{kDescriptorLimit, kDescriptorLimit};
+        ASSERT_EQ(prlimit(trelk.pid(), RLIMIT_NOFILE, &lowered, nullptr), 0);
+
+        Clients idle;
+        for (int i = 0; i < kIdleClients; i++) {
+            idle.fds.push_back(connectLoopback(port));
+            ASSERT_GE(idle.fds.back(), 0);
+            ASSERT_TRUE(sshtest::writeAll(idle.fds.back(), c.sent));
+        }
+        ASSERT_TRUE(trelk.waitUntil([&] { return openDescriptors(trelk.pid()) >= kDescriptorLimit; }, 30000))
+            << openDescriptors(trelk.pid()) << " descriptors open";
+
+        // Runnable now and then (a retry, or a loaded machine keeping it from a processor) is
+        // fine; a helper that polls a listener it cannot accept from is never asleep.
+        const long ticksBefore = processorTicks(trelk.pid());
+        int awake = 0;
+        for (int i = 0; i < kSamples; i++) {
+            trelk.waitForOutput("\x01never", 20);
+            awake += !asleep(trelk.pid());
+        }
+        EXPECT_LE(awake, kSamples / 10) << "runnable in " << awake << " of " << kSamples << " samples, "
+                                        << processorTicks(trelk.pid()) - ticksBefore << " processor ticks";
+        EXPECT_EQ(occurrences(events(trelk),
+                              " cannot take connections: Too many open files; trying again every 1 s"),
+                  1u)
+            << events(trelk);
+
+        // Once they leave, a new client is served.
+        idle.closeAll();
+        EXPECT_EQ(whileServing(trelk,
+                               [&] {
+                                   return sshtest::sendAndReceive(
+                                       port, "served again",
+                                       c.dynamic ? sshtest::socks5Connect(echo.port()) : nullptr);
+                               }),
+                  "served again");
+        EXPECT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, " takes connections again"); }))
+            << events(trelk);
+        trelk.hangUp();
+        EXPECT_TRUE(trelk.waitExit(10000).has_value());
+    }
+}
+
+TEST(TrelkChannelLimit, RefusalsAtTheChannelLimitAreLoggedOnceWithTheReason)
+{
+    constexpr int kChannels = 1024; // the most one connection carries
+    // Room for every client's socket here and in trelk, which inherits the limit.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 4096));
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    ASSERT_GE(limit.rlim_cur, 2u * kChannels + 64);
+
+    PeerServer server("logged-in", {}, "hostile_ssh_server.py");
+    const int local = sshtest::freePort(), socks = sshtest::freePort();
+    const std::string localLine =
+        "Local port 127.0.0.1:" + std::to_string(local) + " forwarding to 127.0.0.1:9";
+    const std::string socksLine =
+        "Local port 127.0.0.1:" + std::to_string(socks) + " SOCKS dynamic forwarding";
+    TrelkApplication app;
+    TrelkProcess trelk({"-ssh", "-P", std::to_string(server.port()), "-l", "tester", "-N", "-noagent", "-L",
+                        std::to_string(local) + ":127.0.0.1:9", "-D", std::to_string(socks), "127.0.0.1"},
+                       nativeRequests, true);
+    trelk.onMessage = std::ref(app);
+    ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, socksLine + " enabled"); }, 30000))
+        << trelk.output() << events(trelk);
+    const size_t before = openDescriptors(trelk.pid());
+
+    // The server never answers a channel open: each client holds its channel.
+    Clients holding;
+    for (int i = 0; i < kChannels; i++) {
+        holding.fds.push_back(connectLoopback(local));
+        ASSERT_GE(holding.fds.back(), 0);
+    }
+    ASSERT_TRUE(trelk.waitUntil([&] { return openDescriptors(trelk.pid()) >= before + kChannels; }, 60000))
+        << openDescriptors(trelk.pid()) - before << " clients taken";
+
+    Clients refused;
+    std::vector<std::future<std::string>> closed;
+    for (int i = 0; i < 3; i++) {
+        refused.fds.push_back(connectLoopback(local));
+        closed.push_back(std::async(std::launch::async, untilClosed, refused.fds.back()));
+    }
+    for (int i = 0; i < 2; i++) {
+        refused.fds.push_back(connectLoopback(socks));
+        ASSERT_TRUE(sshtest::writeAll(
+            refused.fds.back(), kGreeting + std::string("\x05\x01\x00\x01\x7f\x00\x00\x01\x00\x09", 10)));
+        closed.push_back(std::async(std::launch::async, untilClosed, refused.fds.back()));
+    }
+    ASSERT_TRUE(trelk.waitUntil([&] { return std::all_of(closed.begin(), closed.end(), ready); }, 60000));
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(closed[i].get(), "");
+    for (int i = 3; i < 5; i++)
+        EXPECT_EQ(closed[i].get(), std::string("\x05\x00\x05\x01\x00\x01\x00\x00\x00\x00\x00\x00", 12));
+    const std::string full = " refused a connection: 1024 channels are open, the most one connection carries";
+    EXPECT_EQ(occurrences(events(trelk), localLine + full), 1u) << events(trelk);
+    EXPECT_EQ(occurrences(events(trelk), socksLine + full), 1u) << events(trelk);
+    trelk.hangUp();
+    EXPECT_TRUE(trelk.waitExit(10000).has_value());
+}
+
+} // namespace
