@@ -1,6 +1,7 @@
 /*
  * Server text that would drive a terminal (ESC, CSI in both forms, OSC, a C1 control in UTF-8, a
- * bare CR), each with the form the SSH library's sanitiser shows, and the check that what a
+ * bare CR) or reorder what the user reads (the bidirectional controls, zero-width formatting),
+ * each with the form the SSH library's sanitiser shows, and the check that what a
  * helper wrote holds none of it. Shared by the helper tests that feed such text from a server.
  */
 #pragma once
@@ -32,6 +33,9 @@ inline const std::vector<HostileText> &hostileTexts()
          "31mc1",
          "?31mc1"},
         {"a bare CR", "over\rwrite", "over?write"},
+        {"the bidirectional controls reordering what follows",
+         "\u202Eevil\u2066i\u2067s\u2068o\u2069\u202A\u202B\u202C\u202D", "?evil?i?s?o?????"},
+        {"zero-width and byte-order marks", "z\u200Bw\u200D\uFEFFj", "z?w??j"},
     };
     return texts;
 }

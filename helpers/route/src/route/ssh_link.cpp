@@ -85,7 +85,7 @@ void SshLink::takeEvents()
 {
     while (auto event = transport_->nextEvent()) {
         if (auto *log = std::get_if<ssh::event::Log>(&*event))
-            events_.log(log->text);
+            log->shown ? events_.report(log->text) : events_.log(log->text);
         else
             queue(std::move(*event));
     }

@@ -5,6 +5,8 @@
  */
 #include "kit/text/unicode_text.h"
 
+#include "text/utf8_scalars.h"
+
 #include <algorithm>
 #include <memory>
 #include <unicode/brkiter.h>
@@ -20,21 +22,14 @@ namespace kit::text {
 
 namespace {
 
-// Calls `visit(scalar, offset, length)` for each scalar in order; stops when visit returns false.
+// Calls `visit(scalar, offset, length)` for each scalar in order, an ill-formed sequence as
+// U+FFFD; stops when visit returns false.
 template <typename Visit>
 void forEachScalar(std::string_view utf8, Visit visit)
 {
-    const auto *bytes = reinterpret_cast<const std::uint8_t *>(utf8.data());
-    const auto length = static_cast<std::int32_t>(utf8.size());
-    std::int32_t offset = 0;
-    while (offset < length) {
-        std::int32_t start = offset;
-        UChar32 c;
-        U8_NEXT_OR_FFFD(bytes, offset, length, c);
-        if (!visit(static_cast<char32_t>(c), static_cast<std::size_t>(start),
-                   static_cast<std::size_t>(offset - start)))
-            return;
-    }
+    common::forEachScalar(utf8, [&](std::int32_t c, std::size_t offset, std::size_t length) {
+        return visit(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c), offset, length);
+    });
 }
 
 template <typename Predicate>

@@ -1,7 +1,9 @@
 /*
- * The one place text from the peer (version lines, disconnect reasons, debug messages, and later
- * banners and prompts) is made safe for a log or the event channel: control characters and
- * invalid UTF-8 become '?', and the text is cut at a byte limit on a character boundary.
+ * Text from the peer (version lines, disconnect reasons, debug messages, banners, prompts,
+ * channel types and failure reasons) made safe for a log, the terminal or the event channel:
+ * the library's form of the shared peer-text filter (common/text/peer_text.h). Control and
+ * formatting characters, the bidirectional controls and invalid UTF-8 become '?', and the text
+ * is cut at a byte limit on a character boundary.
  */
 #pragma once
 

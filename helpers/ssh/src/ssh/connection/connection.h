@@ -15,6 +15,7 @@
 
 #include "ssh/connection/channel.h"
 #include "ssh/connection/packet_link.h"
+#include "ssh/wire/messages.h"
 
 namespace ssh {
 
@@ -34,7 +35,7 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    static bool owns(uint8_t message) { return message >= 80 && message <= 100; }
+    static bool owns(uint8_t message) { return msg::isConnectionMessage(message); }
     // One packet of the connection protocol; a fault ends the connection through the link.
     void handle(ByteView payload);
     // Moves queued channel output along when the link has room again.

@@ -47,12 +47,28 @@ bool lacksResources(int error)
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
-// What the line says of the outcome; a remote listener can only be refused by the server.
+constexpr std::string_view serverRefusal = "refused by the server";
+
+// What the line says of the outcome; a remote listener is refused, by the server or for what
+// the server granted.
 std::string outcome(const ForwardStatus &s)
 {
     if (*s.ok)
         return " enabled";
-    return s.kind == ForwardKind::remote ? " refused" : " failed: " + s.error;
+    if (s.kind != ForwardKind::remote)
+        return " failed: " + s.error;
+    return s.error == serverRefusal ? " refused" : " refused: " + s.error;
+}
+
+// Why a granted request for any port (0) cannot be used: its forwarded connections are known
+// only by the port the server names, which must be a TCP port. Empty when it can.
+std::string assignedPortProblem(Reader &reply, uint32_t &assigned)
+{
+    if (!reply.u32(assigned))
+        return "the server granted it without the port it listens on";
+    if (assigned == 0 || assigned > 0xFFFF)
+        return "the server granted it on port " + std::to_string(assigned) + ", which is not a TCP port";
+    return "";
 }
 
 } // namespace
@@ -132,13 +148,17 @@ size_t Forwarding::addRemote(std::string bind, uint16_t port, std::string host, 
     w.string(bind);
     w.u32(port);
     conn_.globalRequest("tcpip-forward", args, [this, index](bool ok, Reader &reply) {
+        if (!ok)
+            return record(index, false, std::string(serverRefusal));
         ForwardStatus &s = status_[index];
-        uint32_t assigned = 0;
-        if (ok && s.port == 0 && reply.u32(assigned) && assigned > 0 && assigned <= 0xFFFF) {
+        if (s.port == 0) {
+            uint32_t assigned = 0;
+            if (std::string problem = assignedPortProblem(reply, assigned); !problem.empty())
+                return record(index, false, problem);
             s.port = static_cast<uint16_t>(assigned);
             s.listen = endpointText(targets_[index].bind, s.port);
         }
-        record(index, ok, ok ? "" : "refused by the server");
+        record(index, true, "");
     });
     return index;
 }
@@ -261,6 +281,14 @@ Channel *Forwarding::openDirect(size_t listener, SocketRelay &relay, const std::
     w.u32(port);
     w.string(from);
     w.u32(from_port);
+    // A refusal is logged before whatever the relay does with it (a SOCKS reply).
+    relay.onOpen = [this, destination = endpointText(host, port),
+                    answer = std::move(relay.onOpen)](SocketRelay &r, bool ok, const std::string &why) {
+        if (!ok)
+            conn_.log("Forwarded connection to " + destination + " refused by the server: " + why);
+        if (answer)
+            answer(r, ok, why);
+    };
     Channel *ch = conn_.openChannel("direct-tcpip", fields, &relay);
     relay.attach(ch);
     Listener &l = listeners_[listener];
@@ -330,8 +358,7 @@ ChannelHandler *Forwarding::acceptForwarded(Channel &ch, Reader &args, OpenFailu
     }
     if (!match) {
         why = OpenFailure::prohibited;
-        conn_.log("Refused a forwarded connection for " +
-                  endpointText(sanitisePeerText(address, 256), static_cast<uint16_t>(port)) +
+        conn_.log("Refused a forwarded connection for " + endpointText(sanitisePeerText(address, 256), port) +
                   ", which was not asked for");
         return nullptr;
     }

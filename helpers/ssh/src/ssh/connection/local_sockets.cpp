@@ -159,7 +159,7 @@ int connectUnix(const std::string &path, std::string &error)
     return fd;
 }
 
-std::string endpointText(std::string_view host, uint16_t port)
+std::string endpointText(std::string_view host, uint32_t port)
 {
     std::string h = stripBrackets(host);
     if (h.find(':') != std::string::npos)

@@ -29,7 +29,7 @@ std::pair<std::string, uint16_t> peerAddress(int fd);
 int connectTcp(const std::string &host, uint16_t port, std::string &error);
 int connectUnix(const std::string &path, std::string &error);
 
-// "host:port", with an IPv6 address in brackets.
-std::string endpointText(std::string_view host, uint16_t port);
+// "host:port", with an IPv6 address in brackets; wide enough for any port number a peer sends.
+std::string endpointText(std::string_view host, uint32_t port);
 
 } // namespace ssh

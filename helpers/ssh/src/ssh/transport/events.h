@@ -31,6 +31,8 @@ struct HostKeyOffer {
 namespace event {
 struct Log {
     std::string text;
+    // Shown to the user at once, not only logged (a server's debug message marked for display).
+    bool shown = false;
 };
 // The signature over the exchange hash verified; the caller answers with
 // Transport::acceptHostKey() or ends the connection.
@@ -43,7 +45,8 @@ struct RekeyStarted {
     RekeyReason reason;
 };
 struct RekeyDone {};
-// A service packet (message number 6 or 50 and above, or an UNIMPLEMENTED reply) for the layers above.
+// A service packet for the layers above: message number 6, 50 and above during the login and
+// the connection protocol's after it, or an UNIMPLEMENTED reply.
 struct Packet {
     SecretBytes payload;
 };

@@ -255,6 +255,8 @@ Error Transport::dispatch(SecretBytes &payload)
             return refuse("Unexpected message during strict key exchange");
         if (type == msg::unimplemented && !opening)
             emit(event::Packet{std::move(payload)});
+        if (type == msg::debug && !opening)
+            onDebug(payload.view());
         return Error::none;
     }
     if (type == msg::extInfo) {
@@ -292,8 +294,12 @@ Error Transport::dispatch(SecretBytes &payload)
             return refuse("Unexpected message during key exchange");
         // Channels exist only once the user is logged in: a server that sends them earlier would
         // have them queue while a prompt is open.
-        if (type >= msg::globalRequest && type <= msg::channelFailure && !authenticated_)
+        if (msg::isConnectionMessage(type) && !authenticated_)
             return refuse("Connection-protocol message before authentication");
+        // After the login only the connection protocol is spoken: authentication numbers (60
+        // among them) and the unassigned ones are unknown there.
+        if (authenticated_ && type >= msg::userauthRequest && !msg::isConnectionMessage(type))
+            return sendUnimplemented();
         bool auth_done = type == msg::userauthSuccess && !authenticated_;
         emit(event::Packet{std::move(payload)});
         if (auth_done) {
@@ -313,11 +319,29 @@ Error Transport::dispatch(SecretBytes &payload)
     }
     if (opening && strict_)
         return refuse("Unexpected message during strict key exchange");
+    return sendUnimplemented();
+}
+
+// The answer to a message this side does not know, naming the packet by its sequence number.
+Error Transport::sendUnimplemented()
+{
     Bytes reply;
     Writer w(reply);
     w.u8(msg::unimplemented);
     w.u32(codec_.lastInboundSeq());
     return sendNow(reply);
+}
+
+// A debug message the server marks for display is shown, cleaned; the others are for a debugging
+// user, whom this client does not ask for them.
+void Transport::onDebug(ByteView payload)
+{
+    Reader r(payload);
+    uint8_t type = 0;
+    bool display = false;
+    std::string_view text;
+    if (r.u8(type) && r.boolean(display) && display && r.text(text))
+        emit(event::Log{"Server debug message: " + sanitisePeerText(text), true});
 }
 
 Error Transport::onDisconnect(ByteView payload)
@@ -328,7 +352,7 @@ Error Transport::onDisconnect(ByteView payload)
     std::string_view text;
     r.u8(type);
     r.u32(reason);
-    r.text(text, 65536);
+    r.text(text); // as long as the packet allows: the sanitiser cuts it
     std::string why(reason < disconnectReasons.size() ? disconnectReasons[reason] : disconnectReasons[0]);
     std::string message = "Server sent disconnect message type " + std::to_string(reason) + " (" + why + "):";
     message += " \"" + sanitisePeerText(r.ok() ? text : std::string_view{}) + "\"";

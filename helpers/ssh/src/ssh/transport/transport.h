@@ -127,6 +127,8 @@ private:
     Error dispatch(SecretBytes &payload);
     Error onDisconnect(ByteView payload);
     Error onExtInfo(ByteView payload);
+    void onDebug(ByteView payload);
+    Error sendUnimplemented();
     Error onKexinit(const SecretBytes &payload);
     Error onKexMessage(uint8_t type, const SecretBytes &payload);
     Error onExchangeDone();

@@ -49,4 +49,7 @@ inline constexpr uint8_t channelRequest = 98;
 inline constexpr uint8_t channelSuccess = 99;
 inline constexpr uint8_t channelFailure = 100;
 
+// The connection protocol's numbers: after the login, the only service messages there are.
+constexpr bool isConnectionMessage(uint8_t type) { return type >= globalRequest && type <= channelFailure; }
+
 } // namespace ssh::msg

@@ -1,0 +1,218 @@
+/*
+ * trelk against the hostile python3 server (fixtures/hostile_ssh_server.py, mode "connection")
+ * once the login is done: the server's text reaches the terminal and the event channel only in
+ * its safe form wherever it shows (the banner, a channel type refused, a debug message marked for
+ * display, the reason of a DISCONNECT, a -L or SOCKS channel refused), a forward the server grants is
+ * enabled only on a TCP port it names, unknown messages are answered UNIMPLEMENTED with their
+ * sequence numbers while the connection goes on, and the smaller cases of what a server says.
+ */
+#include "../shared/hex_text.h"
+#include "../shared/hostile_text.h"
+#include "support/port_registry.h"
+#include "support/tcp_peers.h"
+#include "support/trelk_application.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using namespace trelktest;
+using test_support::hex;
+
+const char *const kHostile = "hostile_ssh_server.py";
+
+// The server on a port of the registry, logging trelk in and acting as `arguments` say.
+struct AfterLogin {
+    explicit AfterLogin(std::vector<std::string> arguments, std::vector<std::string> options = {})
+        : server("connection", withPort(std::move(arguments)), kHostile)
+    {
+        std::vector<std::string> args{"-ssh",     "-P", std::to_string(server.port()), "-l", "tester",
+                                      "-noagent", "-N"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back("127.0.0.1");
+        trelk = std::make_unique<TrelkProcess>(args, nativeRequests, true);
+        trelk->onMessage = std::ref(app);
+    }
+
+    static std::vector<std::string> withPort(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.end(), {"--port", std::to_string(sshtest::freePort())});
+        return arguments;
+    }
+
+    // trelk ends at the server's DISCONNECT, with its reason on the terminal; the server's report.
+    nlohmann::json finish()
+    {
+        EXPECT_EQ(trelk->waitExit(30000), 1) << trelk->output() << events(*trelk);
+        nlohmann::json report = server.report(30000);
+        EXPECT_TRUE(report.value("finished", false)) << report.dump();
+        return report;
+    }
+
+    PeerServer server;
+    TrelkApplication app;
+    std::unique_ptr<TrelkProcess> trelk;
+};
+
+// The refusal reason of a channel open that refers to nothing the client asked for.
+constexpr int kProhibited = 1;
+
+TEST(TrelkAfterLogin, ServerTextIsShownOnlySafelyWhereverItShows)
+{
+    for (const auto &c : test_support::hostileTexts()) {
+        SCOPED_TRACE(c.what);
+        // The banner keeps its lines; the rest is one line each.
+        AfterLogin run({"--banner-hex", hex("Banner " + c.text + "\n"), "--acts", "channel-open,debug",
+                        "--display", "--text-hex", hex(c.text)});
+        nlohmann::json report = run.finish();
+        EXPECT_EQ(report.value("channel", 0), 3); // unknown channel type
+        const std::string &out = run.trelk->output();
+        const std::string log = events(*run.trelk);
+        EXPECT_NE(out.find("Banner "), std::string::npos) << out;
+        for (const std::string &line : {"Refused a channel of type \"" + c.shown + "\" opened by the server",
+                                        "Server debug message: " + c.shown})
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        EXPECT_NE(out.find("Server debug message: " + c.shown + "\r\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("FATAL ERROR: Server sent disconnect message type 11 (by application): \"" +
+                           c.shown + "\""),
+                  std::string::npos)
+            << out;
+        test_support::expectPlainText(out);
+        test_support::expectPlainText(log);
+    }
+}
+
+TEST(TrelkAfterLogin, AForwardIsEnabledOnlyOnATcpPortTheServerNames)
+{
+    const int destination = sshtest::freePort();
+    const std::string target = "127.0.0.1:" + std::to_string(destination);
+    const int named = sshtest::freePort(), asked = sshtest::freePort();
+    struct Case {
+        const char *what;
+        int asked;
+        std::optional<int> granted; // the port the server's success names
+        std::string outcome; // what the event line says after "to <target>"
+        std::string refusal; // of the forwarded connection, when it is refused
+    } cases[] = {
+        {"any port, none named", 0, std::nullopt,
+         " refused: the server granted it without the port it listens on", "localhost:0"},
+        {"any port, 0 named", 0, 0, " refused: the server granted it on port 0, which is not a TCP port",
+         "localhost:0"},
+        {"any port, 70000 named", 0, 70000,
+         " refused: the server granted it on port 70000, which is not a TCP port", "localhost:70000"},
+        {"any port, a TCP port named", 0, named, " enabled", ""},
+        {"a chosen port", asked, std::nullopt, " enabled", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments{"--acts", "remote-forward", "--dest-port",
+                                           std::to_string(destination)};
+        if (c.granted)
+            arguments.insert(arguments.end(), {"--granted", std::to_string(*c.granted)});
+        AfterLogin run(arguments, {"-R", std::to_string(c.asked) + ":" + target});
+        nlohmann::json report = run.finish();
+        const std::string log = events(*run.trelk);
+        const int listened = c.asked ? c.asked : c.refusal.empty() ? *c.granted : 0;
+        const std::string line =
+            "Remote port forwarding from localhost:" + std::to_string(listened) + " to " + target + c.outcome;
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        if (c.refusal.empty()) {
+            EXPECT_EQ(report["open"], "confirmed") << report.dump();
+            EXPECT_TRUE(report.value("connected", false)) << report.dump();
+            continue;
+        }
+        EXPECT_EQ(log.find(target + " enabled"), std::string::npos) << log;
+        EXPECT_EQ(report["open"], nlohmann::json({{"refused", kProhibited}})) << report.dump();
+        const std::string refused =
+            "Refused a forwarded connection for " + c.refusal + ", which was not asked for";
+        EXPECT_NE(log.find(refused), std::string::npos) << refused << "\n" << log;
+    }
+}
+
+TEST(TrelkAfterLogin, UnknownMessagesAreAnsweredWithTheirSequenceNumbers)
+{
+    // 60 is an authentication reply during the login, and unknown after it.
+    AfterLogin run({"--acts", "unknown", "--types", "200,150,101,60,255,127,79,50,53"});
+    nlohmann::json report = run.finish();
+    ASSERT_TRUE(report.contains("unknown")) << report.dump() << run.trelk->output();
+    EXPECT_EQ(report["unknown"]["named"], report["unknown"]["sent"]) << report.dump();
+    EXPECT_EQ(report["unknown"]["sent"].size(), 9u);
+}
+
+TEST(TrelkAfterLogin, WhatTheServerSaysIsShownCutAndCleaned)
+{
+    const int local = sshtest::freePort();
+    const std::string forward = "127.0.0.1:" + std::to_string(local) + ":127.0.0.1:9";
+    struct Case {
+        const char *what;
+        std::vector<std::string> arguments, options;
+        std::string shown; // on the terminal
+        std::string logged; // in the event log
+        std::string absent; // in neither
+        std::string reached; // what a client of the listener in `options` gets
+    } cases[] = {
+        {"a disconnect reason over 64 KiB",
+         {"--text-size", "70000"},
+         {},
+         "FATAL ERROR: Server sent disconnect message type 11 (by application): \"" + std::string(1024, 'x') +
+             "...\"",
+         "",
+         "\"\"",
+         ""},
+        {"a debug message marked for display",
+         {"--acts", "debug", "--display", "--text-hex", hex("hello\x1b[2J"), "--reason-hex", hex("done")},
+         {},
+         "Server debug message: hello?[2J\r\n",
+         "Server debug message: hello?[2J",
+         "",
+         ""},
+        {"a debug message not marked",
+         {"--acts", "debug", "--text-hex", hex("quiet"), "--reason-hex", hex("done")},
+         {},
+         "",
+         "",
+         "quiet",
+         ""},
+        {"a -L channel refused",
+         {"--acts", "refuse-direct", "--text-hex", hex("no \u202Eway"), "--reason-hex", hex("done")},
+         {"-L", forward},
+         "",
+         "Forwarded connection to 127.0.0.1:9 refused by the server: no ?way",
+         "",
+         ""},
+        {"a SOCKS channel refused",
+         {"--acts", "refuse-direct", "--text-hex", hex("not \x1b[1mthere"), "--reason-hex", hex("done")},
+         {"-D", "127.0.0.1:" + std::to_string(local)},
+         "",
+         "Forwarded connection to 127.0.0.1:9 refused by the server: not ?[1mthere",
+         "",
+         "<handshake refused>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AfterLogin run(c.arguments, c.options);
+        if (!c.options.empty()) {
+            ASSERT_TRUE(run.trelk->waitUntil([&] { return hasEvent(*run.trelk, " enabled"); }, 30000))
+                << events(*run.trelk);
+            const bool socks = c.options[0] == "-D";
+            EXPECT_EQ(sshtest::sendAndReceive(local, "", socks ? sshtest::socks5Connect(9) : nullptr),
+                      c.reached);
+        }
+        nlohmann::json report = run.finish();
+        const std::string &out = run.trelk->output();
+        const std::string log = events(*run.trelk);
+        EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        if (!c.absent.empty()) {
+            EXPECT_EQ(out.find(c.absent), std::string::npos) << out;
+            EXPECT_EQ(log.find(c.absent), std::string::npos) << log;
+        }
+        if (!c.options.empty()) {
+            EXPECT_EQ(report.value("direct", ""), "direct-tcpip") << report.dump();
+        }
+    }
+}
+
+} // namespace
