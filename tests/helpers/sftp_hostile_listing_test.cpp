@@ -238,7 +238,7 @@ TEST_F(SftpHostileListing, AListedNameWithAControlCharacterIsRefusedBeforeAnythi
     };
     const Case cases[] = {
         {"/controls", "/controls/sub/new?line"}, // Cc: a line feed, shown safely
-        {"/formats", "/formats/right?left"},     // Cf: a right-to-left override, shown safely
+        {"/formats", "/formats/right?left"}, // Cf: a right-to-left override, shown safely
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.folder);
