@@ -1,7 +1,8 @@
 /*
  * trelk's byte stream in process, over a loopback TCP connection: a peer's urgent byte reaches
  * its handler wherever it lands, with the data, after it, or in the gap between the stream's
- * check of the urgent mark and its read (a read at the mark steps over the byte for good).
+ * check of the urgent mark and its read (a read at the mark steps over the byte for good); and
+ * the stream's reading waits only while more is owed to the peer than the user's input can make.
  */
 #include "support/tcp_peers.h"
 
@@ -13,10 +14,12 @@
 #include <chrono>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -136,6 +139,73 @@ TEST(TrelkByteStream, AnUrgentByteIsTakenWhereverItLands)
         EXPECT_EQ(terminal.shown, data); // the urgent byte is never shown as data
         ::close(peer);
     }
+}
+
+// The peer does not read. What the user sends fills the queue to its high-water mark, where the
+// user's input waits; the peer, as one that echoes, writes back and is still read, so a peer that
+// takes nothing until its echo is taken cannot stall with us. Answers owed past twice the mark
+// hold the reading until the peer takes them; what it wrote meanwhile then arrives.
+TEST(TrelkByteStream, ReadingWaitsOnlyForWhatTheUsersInputCannotOwe)
+{
+    helper::EventLoop loop;
+    Terminal terminal;
+    auto [client, peer] = connectedPair();
+    // Small kernel buffers, so that what is queued is what the kernel could not take.
+    const int small = 16384;
+    ::setsockopt(client, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    trelk::ByteStream::Handlers handlers;
+    handlers.data = [&](std::string_view bytes) { terminal.deliver(bytes); };
+    handlers.closed = [] {};
+    handlers.errorSentence = [](int) { return std::string("network error"); };
+    trelk::ByteStream stream(loop, terminal, client, handlers);
+    auto shown = [&](const std::string &text) {
+        bool expired = false;
+        auto timer = loop.after(std::chrono::seconds(10), [&] { expired = true; });
+        loop.runUntil([&] { return terminal.shown.find(text) != std::string::npos || expired; });
+        loop.cancel(timer);
+        return !expired;
+    };
+    auto unread = [](int fd) {
+        int bytes = 0;
+        return ::ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : 0;
+    };
+
+    // The kernel's buffers are filled first, until they take nothing more for a while, so that
+    // the queue that follows stays where it is put.
+    const std::string typing(4096, 't');
+    std::size_t written = 0;
+    for (pollfd p{client, POLLOUT, 0}; ::poll(&p, 1, 200) == 1;)
+        for (ssize_t n; (n = ::write(client, typing.data(), typing.size())) > 0;)
+            written += static_cast<std::size_t>(n);
+    for (; !stream.outputFull(); written += typing.size())
+        stream.write(typing);
+    ASSERT_TRUE(sshtest::writeAll(peer, "echoed"));
+    EXPECT_TRUE(shown("echoed"));
+
+    const std::string answers(trelk::ByteStream::answersHeldAt + (1 << 20), 'a');
+    stream.write(answers);
+    written += answers.size();
+    ASSERT_TRUE(sshtest::writeAll(peer, "later"));
+    while (unread(client) == 0)
+        std::this_thread::yield();
+    bool turned = false;
+    loop.after(std::chrono::milliseconds(0), [&] { turned = true; });
+    loop.runUntil([&] { return turned; }); // one turn, the bytes waiting
+    EXPECT_EQ(terminal.shown.find("later"), std::string::npos);
+
+    std::atomic<std::size_t> taken{0};
+    std::thread reader([&, peer = peer] {
+        char sink[65536];
+        for (ssize_t n; taken < written && (n = ::read(peer, sink, sizeof sink)) > 0;)
+            taken += static_cast<std::size_t>(n);
+        sshtest::writeAll(peer, "end");
+    });
+    EXPECT_TRUE(shown("later"));
+    EXPECT_TRUE(shown("end"));
+    reader.join();
+    EXPECT_EQ(taken, written); // everything owed went out, in full
+    ::close(peer);
 }
 
 } // namespace

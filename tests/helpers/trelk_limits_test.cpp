@@ -1,7 +1,8 @@
 /*
  * trelk's bounds on what a peer or the user can make it hold: the locally edited line (4096
  * bytes, then sent as it stands), a proxy's reply head (16 KiB), a Telnet subnegotiation (4096
- * bytes, the rest dropped and never shown as data) and the SOCKS5 fields of one length byte (255).
+ * bytes, the rest dropped and never shown as data), the SOCKS5 fields of one length byte (255)
+ * and the answers owed to a peer that asks and never reads (its reading then waits).
  */
 #include "support/trelk_harness.h"
 
@@ -17,6 +18,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <sstream>
 #include <variant>
 
 namespace {
@@ -132,6 +136,73 @@ TEST(TrelkLimits, ALongTelnetSubnegotiationIsCutAndNeverShownAsData)
     for (const auto &sub : subs)
         answeredType = answeredType || sub.rfind("1800", 0) == 0;
     EXPECT_TRUE(answeredType) << report.dump();
+}
+
+// The processor time process `pid` has used, in clock ticks.
+long processorTicks(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 14; i++) // from the state (field 3) on, up to utime (14) and stime (15)
+        fields >> field;
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return user + system;
+}
+
+// A peer floods 30 MB of requests (Rlogin: 200,000 urgent window-size requests) and reads
+// nothing. Once what trelk owes it passes the mark, trelk stops reading it, idle, and reads on
+// when the peer reads again: every request is then answered, in order, and what was shown and
+// typed meanwhile goes through. trelk rests at about 8 MiB and must stay under 24 MiB; unchecked,
+// the answers were all queued: 38 MiB resident for the refused option, 128 MiB for the
+// window-size toggle, whose answers are larger than the questions.
+TEST(TrelkLimits, APeerThatAsksAndNeverReadsIsAnsweredOnceItReads)
+{
+#ifdef __SANITIZE_ADDRESS__
+    constexpr long ceilingKiB = (24 + 320) * 1024; // the sanitizer's shadow and held-back blocks
+#else
+    constexpr long ceilingKiB = 24 * 1024;
+#endif
+    const struct {
+        const char *flood, *protocol;
+        int bytes;
+        bool eachAnswered; // urgent bytes that come faster than they are taken are one
+    } cases[] = {
+        {"refused-option", "-telnet", 30'000'000, true},
+        {"window-size-toggle", "-telnet", 30'000'000, true},
+        {"terminal-type", "-telnet", 30'000'000, true},
+        {"rlogin-window-size", "-rlogin", 200'000, false}, // a segment each
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flood);
+        PeerServer peer("flood", {"--flood", c.flood, "--count", std::to_string(c.bytes)});
+        TrelkProcess trelk({c.protocol, "-P", std::to_string(peer.port()), "127.0.0.1"});
+        ASSERT_TRUE(trelk.waitForOutput("hello\r\n"));
+        ASSERT_TRUE(trelk.waitUntil([&] { return peer.peek().contains("flooded"); }, 60000));
+        // While it waits for the peer, trelk sleeps: a loop that polls in vain would spend the
+        // peer's whole second of stillness.
+        const auto stillFrom = std::chrono::steady_clock::now();
+        const long ticksBefore = processorTicks(trelk.pid());
+        trelk.type("typed\r");
+        ASSERT_TRUE(trelk.waitUntil([&] { return peer.peek().contains("reading"); }, 30000));
+        const long spent = processorTicks(trelk.pid()) - ticksBefore;
+        const auto still = std::chrono::duration<double>(std::chrono::steady_clock::now() - stillFrom);
+        EXPECT_LT(spent, still.count() * sysconf(_SC_CLK_TCK) / 4)
+            << spent << " ticks in " << still.count() << " s";
+
+        ASSERT_TRUE(trelk.waitForOutput("after\r\n", 60000)) << trelk.output();
+        EXPECT_EQ(trelk.waitExit(60000), 0) << trelk.output();
+        auto report = peer.report();
+        EXPECT_TRUE(report["typed"]) << report.dump();
+        if (c.eachAnswered) {
+            EXPECT_EQ(report["answers"], report["asked"]) << report.dump();
+        }
+        EXPECT_GT(trelk.peakResidentKiB(), 0);
+        EXPECT_LT(trelk.peakResidentKiB(), ceilingKiB) << report.dump();
+        RecordProperty(std::string(c.flood) + "_peak_resident_kib", std::to_string(trelk.peakResidentKiB()));
+    }
 }
 
 // Answers the proxy's credential prompt with a user name and a password.

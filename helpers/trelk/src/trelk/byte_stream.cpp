@@ -28,10 +28,15 @@ ByteStream::~ByteStream()
     ::close(fd_);
 }
 
+bool ByteStream::reading() const
+{
+    return !closed_ && !host_.terminalFull() && output_.size() < answersHeldAt;
+}
+
 void ByteStream::updateInterest()
 {
     short events = 0;
-    if (!closed_ && !host_.terminalFull())
+    if (reading())
         events |= POLLIN | (urgent_ ? POLLPRI : 0);
     if (!output_.empty())
         events |= POLLOUT;
@@ -64,7 +69,7 @@ void ByteStream::readSome()
 {
     char buffer[65536];
     // A bounded number of reads per turn, so that the terminal and the channel get their turn.
-    for (int i = 0; i < 16 && !closed_ && !host_.terminalFull(); i++) {
+    for (int i = 0; i < 16 && reading(); i++) {
         // A read at the urgent mark steps over the urgent byte and the kernel forgets it. The
         // signal takes a byte that comes with its mark; one whose mark came ahead of it, and so
         // after the signal, is taken here.

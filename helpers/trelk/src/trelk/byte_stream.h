@@ -1,8 +1,9 @@
 /*
  * ByteStream: a connected descriptor (a TCP socket or a serial line) in the event loop: reads
- * while the terminal keeps up and hands the bytes to its owner, writes through a queue, and
- * reports the end. A reset or a read or write error is fatal ("Network error: ..." or the
- * owner's sentence); end of file is the peer's normal close. Used by every backend.
+ * while the terminal keeps up and the peer takes what it is owed, hands the bytes to its owner,
+ * writes through a queue, and reports the end. A reset or a read or write error is fatal
+ * ("Network error: ..." or the owner's sentence); end of file is the peer's normal close. Used
+ * by every backend.
  */
 #pragma once
 
@@ -27,6 +28,11 @@ public:
         std::function<std::string(int error)> errorSentence;
     };
 
+    // Reading from the peer waits while this much is queued for it. The user's input already
+    // waits at the queue's high-water mark, so only answers to the peer's own requests reach
+    // this: a peer that echoes a long paste is still read, and so cannot stall with us.
+    static constexpr std::size_t answersHeldAt = 2 * helper::OutputQueue::highWater;
+
     ByteStream(helper::EventLoop &loop, BackendHost &host, int fd, Handlers handlers);
     ~ByteStream();
     ByteStream(const ByteStream &) = delete;
@@ -35,10 +41,12 @@ public:
     int fd() const { return fd_; }
     void write(std::string_view bytes);
     bool outputFull() const { return output_.full(); }
-    // Watches for what is due now: input unless the terminal is full, output while queued.
+    // Watches for what is due now: input while reading goes on, output while queued.
     void updateInterest();
 
 private:
+    // Not at the end, the terminal keeping up and the peer taking its answers.
+    bool reading() const;
     void service(short revents);
     void readSome();
 
