@@ -221,23 +221,6 @@ size_t openDescriptors(pid_t pid)
     return error ? 0 : static_cast<size_t>(std::distance(entries, std::filesystem::directory_iterator()));
 }
 
-// The processor time a process has used, in clock ticks.
-long processorTicks(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long user = 0, system = 0;
-    for (int i = 3; i <= 15 && fields >> field; i++) {
-        if (i == 14)
-            user = std::stol(field);
-        if (i == 15)
-            system = std::stol(field);
-    }
-    return user + system;
-}
-
 class TrelkListenersAtTheirLimits : public sshtest::SharedSshdTest {};
 
 TEST_F(TrelkListenersAtTheirLimits, IdleClientsAtTheDescriptorLimitLeaveTrelkAsleep)

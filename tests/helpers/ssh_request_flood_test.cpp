@@ -27,23 +27,6 @@ using namespace trelktest;
 constexpr long kPeakLimitKiB = 32 * 1024;
 const char *const kFlooding = "flooding_ssh_server.py";
 
-// Processor time a process has used (user and system), in clock ticks.
-long processorTicks(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; i++) {
-        if (i == 14)
-            utime = std::stol(field);
-        if (i == 15)
-            stime = std::stol(field);
-    }
-    return utime + stime;
-}
-
 struct Case {
     const char *program;
     const char *mode;

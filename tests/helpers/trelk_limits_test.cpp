@@ -26,6 +26,7 @@
 namespace {
 
 using trelktest::PeerServer;
+using trelktest::processorTicks;
 using trelktest::TrelkProcess;
 
 // A line that reaches the bound is sent as it stands, and what follows is edited on in a fresh
@@ -136,20 +137,6 @@ TEST(TrelkLimits, ALongTelnetSubnegotiationIsCutAndNeverShownAsData)
     for (const auto &sub : subs)
         answeredType = answeredType || sub.rfind("1800", 0) == 0;
     EXPECT_TRUE(answeredType) << report.dump();
-}
-
-// The processor time process `pid` has used, in clock ticks.
-long processorTicks(pid_t pid)
-{
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i < 14; i++) // from the state (field 3) on, up to utime (14) and stime (15)
-        fields >> field;
-    long user = 0, system = 0;
-    fields >> user >> system;
-    return user + system;
 }
 
 // A peer floods 30 MB of requests (Rlogin: 200,000 urgent window-size requests) and reads

@@ -84,6 +84,19 @@ bool asleep(pid_t pid)
     return found;
 }
 
+long processorTicks(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 14; i++) // from the state (field 3) on, up to utime (14) and stime (15)
+        fields >> field;
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return user + system;
+}
+
 std::string whileServing(HelperProcess &helper, std::function<std::string()> client)
 {
     auto done = std::async(std::launch::async, std::move(client));

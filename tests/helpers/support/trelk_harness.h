@@ -97,6 +97,8 @@ private:
 
 // Whether every thread of the process sleeps: waits for something, rather than for a processor.
 bool asleep(pid_t pid);
+// The processor time (user and system) process `pid` has used, in clock ticks.
+long processorTicks(pid_t pid);
 // Runs `client` on its own thread while the helper's output and frames are served; what it
 // returns, or "<never finished>" after a minute.
 std::string whileServing(HelperProcess &helper, std::function<std::string()> client);
