@@ -201,8 +201,8 @@ TEST(AgentSocket, PathAndPayloadLimitsComeBeforeAnyConnection)
         std::size_t payloadBytes;
     } refused[] = {
         {"104-byte path", 104, 1},
-        {"empty payload", 40, 0},
-        {"payload of 1048577 bytes", 40, 1048577},
+        {"empty payload", folderBytes + 10, 0},
+        {"payload of 1048577 bytes", folderBytes + 10, 1048577},
     };
     for (const Case &c : refused) {
         FakeAgent agent([](int) {}, nameFor(c.pathBytes));
