@@ -120,11 +120,25 @@ std::string readLine(int fd)
     return line;
 }
 
+// Xvfb takes a SIGTERM as a flag its loop reads when its wait for events ends; one that comes
+// just before the wait begins is read only when the next timer fires, ten minutes later. So the
+// signal goes again every 100 ms until the process ends (at most 30 s, then it is killed).
 void stop(pid_t pid)
 {
     if (pid <= 0)
         return;
-    kill(pid, SIGTERM);
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + seconds(30);
+    while (steady_clock::now() < deadline) {
+        kill(pid, SIGTERM);
+        for (int check = 0; check < 10; ++check) {
+            const pid_t reaped = waitpid(pid, nullptr, WNOHANG);
+            if (reaped == pid || (reaped < 0 && errno != EINTR))
+                return;
+            usleep(10'000);
+        }
+    }
+    kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }
 

@@ -160,7 +160,10 @@ TEST(TrelkHostileServer, ConcealedFailuresEndWithDisconnectsOfOneSize)
 
 TEST(TrelkHostileServer, AKeyOfATypeNotOnRecordGetsTheChangedKeyWarning)
 {
+    // Both servers listen from the start: a port-0 bind made once the first has gone may be given
+    // its port again, whose records would make the second question a changed key's.
     PeerServer server("kex-only", {}, kHostile);
+    PeerServer fresh("kex-only", {}, kHostile);
     sshtest::TempDir storage;
     std::ofstream(storage.path() + "/sshhostkeys")
         << "rsa2@" << server.port() << ":127.0.0.1 0x10001,0xc5a3e1f7\n"
@@ -178,7 +181,6 @@ TEST(TrelkHostileServer, AKeyOfATypeNotOnRecordGetsTheChangedKeyWarning)
     EXPECT_NE(items.find("ssh-rsa,ecdsa-sha2-nistp256"), std::string::npos) << items;
 
     // With no key of any type on record for this port it is the first-contact question.
-    PeerServer fresh("kex-only", {}, kHostile);
     TrelkApplication first;
     first.hostKey = kit::SSHHostKeyDecision::cancel;
     TrelkProcess again(login(fresh.port()), inStorage(nativeRequests, storage), true);

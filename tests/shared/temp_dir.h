@@ -1,11 +1,12 @@
 /*
- * A temporary folder under /tmp that goes away with everything in it, and whole-file reads and
- * writes. Shared by the helper and guardian tests.
+ * A temporary folder under the system's temporary folder ($TMPDIR, else /tmp) that goes away
+ * with everything in it, and whole-file reads and writes. Shared by the helper and guardian tests.
  */
 #pragma once
 
 #include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,8 +19,13 @@ class TempDir {
 public:
     TempDir()
     {
-        char tmpl[] = "/tmp/kestrune-test-XXXXXX";
-        path_ = mkdtemp(tmpl);
+        std::string name = pattern();
+        path_ = mkdtemp(name.data());
+    }
+    // What mkdtemp fills in: every folder's path is as long as this.
+    static std::string pattern()
+    {
+        return (std::filesystem::temp_directory_path() / "kestrune-test-XXXXXX").string();
     }
     ~TempDir() { run("rm -rf '" + path_ + "'"); }
     TempDir(const TempDir &) = delete;

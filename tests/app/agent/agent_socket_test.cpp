@@ -180,8 +180,11 @@ TEST(AgentSocket, SilenceFailsAtTheReceiveTimeOutAndADripFeedAtTheDeadline)
 
 TEST(AgentSocket, PathAndPayloadLimitsComeBeforeAnyConnection)
 {
-    // "/tmp/kestrune-test-XXXXXX/" is 26 bytes; the socket name makes up the rest.
-    const auto nameFor = [](std::size_t pathBytes) { return std::string(pathBytes - 26, 's'); };
+    // The socket name makes up the rest after the agent's folder and a slash.
+    const std::size_t folderBytes = test_support::TempDir::pattern().size() + 1;
+    const auto nameFor = [folderBytes](std::size_t pathBytes) {
+        return std::string(pathBytes - folderBytes, 's');
+    };
     {
         FakeAgent agent(
             [](int connection) {
@@ -198,8 +201,8 @@ TEST(AgentSocket, PathAndPayloadLimitsComeBeforeAnyConnection)
         std::size_t payloadBytes;
     } refused[] = {
         {"104-byte path", 104, 1},
-        {"empty payload", 40, 0},
-        {"payload of 1048577 bytes", 40, 1048577},
+        {"empty payload", folderBytes + 10, 0},
+        {"payload of 1048577 bytes", folderBytes + 10, 1048577},
     };
     for (const Case &c : refused) {
         FakeAgent agent([](int) {}, nameFor(c.pathBytes));

@@ -224,12 +224,17 @@ TEST(TerminalSession, AChildThatStopsReadingMakesOneWriteSourceWaitAndTheQueueRe
     EXPECT_EQ(session->inputError(), std::nullopt);
     EXPECT_TRUE(session->waitingForWritable());
     EXPECT_EQ(writeNotifiers(*session), 1);
-    EXPECT_EQ(session->pendingByteCount(), app::InputLimits::pendingLimit);
 
-    // Exactly what is left of 8 MiB is admitted; one byte more is not.
-    const std::size_t room = app::InputLimits::inputQueue - session->queuedInputBytes();
-    session->input(std::string(room, 'k'));
-    EXPECT_EQ(session->inputError(), std::nullopt);
+    // Exactly what is left of 8 MiB is admitted; one byte more is not. Each admission writes
+    // what the pseudo-terminal takes, and the kernel may make room after a write found none,
+    // so the queue is topped up until an admission leaves it exactly full. The kernel's room is
+    // a few KiB, so a handful of rounds ends it.
+    for (int round = 0; session->queuedInputBytes() < app::InputLimits::inputQueue; ++round) {
+        ASSERT_LT(round, 100) << "the pseudo-terminal went on taking bytes";
+        session->input(std::string(app::InputLimits::inputQueue - session->queuedInputBytes(), 'k'));
+        ASSERT_EQ(session->inputError(), std::nullopt);
+    }
+    EXPECT_EQ(session->pendingByteCount(), app::InputLimits::pendingLimit);
     session->input("k");
     EXPECT_EQ(session->inputError(), sentence(app::InputRefusal::queueFull));
     session->input("k");

@@ -30,10 +30,10 @@ namespace trelktest {
 
 namespace {
 
-std::string makeTempDir()
+std::string makeTempDir(const std::string &prefix)
 {
-    char pattern[] = "/tmp/trelk-test-XXXXXX";
-    if (!mkdtemp(pattern))
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     return pattern;
 }
@@ -123,13 +123,10 @@ void writeDefaultSettings(const std::string &storage, const std::vector<std::str
 
 PeerServer::PeerServer(const std::string &mode, const std::vector<std::string> &arguments,
                        const std::string &script)
+    : folder_(makeTempDir("trelk-peer-"))
 {
-    char pattern[] = "/tmp/trelk-peer-XXXXXX";
-    int fd = mkstemp(pattern);
-    ::close(fd);
-    reportPath_ = pattern;
     std::vector<std::string> argv{"/usr/bin/python3", test_support::testData() + "/" + script, mode,
-                                  "--report", reportPath_};
+                                  "--report", reportPath()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     int out[2];
     if (pipe(out) != 0)
@@ -158,7 +155,7 @@ PeerServer::~PeerServer()
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    unlink(reportPath_.c_str());
+    removeTree(folder_); // with the report the server may have been writing when it was killed
 }
 
 nlohmann::json PeerServer::report(int timeoutMs)
@@ -173,7 +170,7 @@ nlohmann::json PeerServer::report(int timeoutMs)
 
 nlohmann::json PeerServer::peek() const
 {
-    std::ifstream file(reportPath_);
+    std::ifstream file(reportPath());
     std::stringstream text;
     text << file.rdbuf();
     return text.str().empty() ? nlohmann::json::object() : nlohmann::json::parse(text.str());
@@ -181,7 +178,7 @@ nlohmann::json PeerServer::peek() const
 
 HelperProcess::HelperProcess(const std::string &program, const std::vector<std::string> &arguments,
                              const Environment &environment, bool withChannel)
-    : storage_(makeTempDir())
+    : storage_(makeTempDir("trelk-test-"))
 {
     Environment env;
     for (char **e = environ; *e; e++) {

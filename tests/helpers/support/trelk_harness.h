@@ -37,7 +37,10 @@ public:
     nlohmann::json peek() const;
 
 private:
-    std::string reportPath_;
+    // The server writes its report beside it first, then renames it.
+    std::string reportPath() const { return folder_ + "/report"; }
+
+    std::string folder_;
     pid_t pid_ = -1;
     int port_ = 0;
 };

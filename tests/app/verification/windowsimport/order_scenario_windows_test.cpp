@@ -4,6 +4,7 @@
  * failure exit after a session wait runs out (every session stopped, one FAIL line, status 1,
  * nothing after it).
  */
+#include "../../model/fake_helper.h"
 #include "../wait_test_support.h"
 
 #include "app/session/session_workspace.h"
@@ -110,6 +111,10 @@ TEST_F(OrderScenarioWindowsTest, ASessionWaitThatRunsOutStopsEverySessionAndEnds
             return lines;
         },
         1u);
+    // The run ends the child by _exit, before its fixture removes its folders: the child makes
+    // them in one of this side's, which goes with everything in it.
+    const kit_test::TemporaryFolder childTemporary;
+    const app_test::ScopedVariable childTemporaryFolder("TMPDIR", childTemporary.path().string());
     EXPECT_EXIT(
         {
             std::fflush(stdout);
