@@ -24,7 +24,11 @@ using namespace trelktest;
 // server up to 2 MiB of answers with one turn's reads (1 MiB) waiting behind them. Without the
 // hold every one of them took the whole 128 MiB flood and peaked at about 93 MiB, growing for as
 // long as the flood lasted.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long kPeakLimitKiB = (32 + 448) * 1024; // the sanitizer's shadow and held-back blocks
+#else
 constexpr long kPeakLimitKiB = 32 * 1024;
+#endif
 const char *const kFlooding = "flooding_ssh_server.py";
 
 struct Case {

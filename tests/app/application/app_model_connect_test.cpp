@@ -378,8 +378,11 @@ TEST_F(LaunchTest, ALogAtAFifoOrADanglingLinkIsRefusedAtOnceAndSaysWhy)
     EXPECT_TRUE(helper.launches().empty());
     EXPECT_TRUE(model->terminalWindows().empty());
 
-    // The application goes on: the next session opens.
-    ASSERT_TRUE(model->connect(profileOf(ConnectionKind::raw))) << model->connectionError().value_or("");
+    // The application goes on: the next session opens (its window kept, so the session outlives
+    // its end).
+    kit::ConnectionProfile next = profileOf(ConnectionKind::raw);
+    next.closeOnExit = kit::CloseOnExit::never;
+    ASSERT_TRUE(model->connect(next)) << model->connectionError().value_or("");
     ASSERT_TRUE(ended(onlyWindow().workspace().session()));
     EXPECT_EQ(helper.launches().size(), 1u);
     model->setConfigurationWindow(nullptr);
