@@ -251,6 +251,17 @@ TEST_F(TrelkListenersAtTheirLimits, IdleClientsAtTheDescriptorLimitLeaveTrelkAsl
         ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, "Local port " + listen); }, 30000))
             << trelk.output() << events(trelk);
         ASSERT_TRUE(hasEvent(trelk, " enabled")) << events(trelk);
+        // What one client sends comes back through the forward.
+        auto served = [&](const std::string &text) {
+            return whileServing(trelk, [&] {
+                return sshtest::sendAndReceive(port, text,
+                                               c.dynamic ? sshtest::socks5Connect(echo.port()) : nullptr);
+            });
+        };
+        // One client is served before the limit is lowered: the undefined-behaviour sanitizer's
+        // check of a call through the relay's base class needs a descriptor of its own the first
+        // time it meets the relay's type, and would find none at the limit.
+        EXPECT_EQ(served("served first"), "served first");
         const rlimit lowered{kDescriptorLimit, kDescriptorLimit};
         ASSERT_EQ(prlimit(trelk.pid(), RLIMIT_NOFILE, &lowered, nullptr), 0);
 
@@ -280,13 +291,7 @@ TEST_F(TrelkListenersAtTheirLimits, IdleClientsAtTheDescriptorLimitLeaveTrelkAsl
 
         // Once they leave, a new client is served.
         idle.closeAll();
-        EXPECT_EQ(whileServing(trelk,
-                               [&] {
-                                   return sshtest::sendAndReceive(
-                                       port, "served again",
-                                       c.dynamic ? sshtest::socks5Connect(echo.port()) : nullptr);
-                               }),
-                  "served again");
+        EXPECT_EQ(served("served again"), "served again");
         EXPECT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, " takes connections again"); }))
             << events(trelk);
         trelk.hangUp();
