@@ -29,9 +29,6 @@ private:
     std::thread thread_;
 };
 
-// A blocking socket connected to 127.0.0.1:port (without Nagle's delay), or -1.
-int connectLoopback(int port);
-
 // Connects to 127.0.0.1:port (or ::1 with ipv6), runs handshake on the blocking socket (false
 // aborts), then sends data, half-closes, and returns everything read until the peer's EOF.
 // Returns "<error>" text beginning with '<' on failure.

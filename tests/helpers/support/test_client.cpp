@@ -2,7 +2,6 @@
  * The test client's loop and its minimal higher-layer messages (see test_client.h).
  */
 #include "test_client.h"
-#include "tcp_peers.h"
 
 #include "sshd_server.h"
 
@@ -26,6 +25,22 @@ using ssh::SecretBytes;
 using ssh::SecretWriter;
 
 namespace {
+
+int connectLoopback(int port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 ssh::TransportConfig withPort(ssh::TransportConfig config, int port)
 {
