@@ -12,7 +12,7 @@ namespace common {
 bool isUnsafeDisplayScalar(char32_t c)
 {
     const auto type = u_charType(static_cast<UChar32>(c));
-    return type == U_CONTROL_CHAR || type == U_FORMAT_CHAR || isBidirectionalControl(c);
+    return type == U_CONTROL_CHAR || type == U_FORMAT_CHAR;
 }
 
 bool containsUnsafeDisplayScalar(std::string_view utf8)

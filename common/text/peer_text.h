@@ -1,10 +1,11 @@
 /*
  * The one filter for text a peer wrote (a server's banner, disconnect reason or channel type, a
  * helper's event line, a prompt) before it is shown or logged: control characters (categories Cc
- * and Cf: escape, C1 controls, zero-width formatting) and the bidirectional embeddings,
- * overrides and isolates never pass, so what a peer writes cannot drive a terminal or reorder
- * what the user reads. Each caller picks its form: what stands for a removed character, whether
- * the text keeps its lines, and where it is cut.
+ * and Cf: escape, C1 controls, zero-width formatting, the bidirectional embeddings, overrides and
+ * isolates) never pass, so what a peer writes cannot drive a terminal or reorder what the user
+ * reads. Each caller picks its form: what stands for a removed character, whether the text keeps
+ * its lines, and where it is cut. The unsafe-scalar test is also the one control class that
+ * kit's records, the helpers and the application refuse in names, paths and lines.
  */
 #pragma once
 
@@ -15,13 +16,8 @@
 
 namespace common {
 
-// U+202A-U+202E and U+2066-U+2069: bidirectional embeddings, overrides and isolates.
-constexpr bool isBidirectionalControl(char32_t c)
-{
-    return (c >= U'\u202A' && c <= U'\u202E') || (c >= U'\u2066' && c <= U'\u2069');
-}
-
-// Category Cc or Cf, TAB and LF included, or a bidirectional control.
+// Category Cc or Cf, TAB and LF included (the bidirectional controls, U+202A-U+202E and
+// U+2066-U+2069, are all Cf).
 bool isUnsafeDisplayScalar(char32_t c);
 // True when the text holds an unsafe scalar (an ill-formed sequence is none).
 bool containsUnsafeDisplayScalar(std::string_view utf8);

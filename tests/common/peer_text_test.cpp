@@ -1,7 +1,8 @@
 /*
- * The peer-text filter: every control and formatting character and every bidirectional control
- * is removed or marked in each form, lines survive only where asked, ill-formed UTF-8 is one
- * replacement per maximal sequence, and a cut falls on a scalar boundary.
+ * The peer-text filter and its unsafe-scalar test, the one control class of kit's records, the
+ * helpers and the application: categories Cc and Cf, the bidirectional controls among them. Every
+ * such character is removed or marked in each form, lines survive only where asked, ill-formed
+ * UTF-8 is one replacement per maximal sequence, and a cut falls on a scalar boundary.
  */
 #include "text/peer_text.h"
 
@@ -14,6 +15,32 @@ namespace {
 // The two forms the callers use: the library's marking one and the display filter's removing one.
 const PeerTextForm marked{.unsafe = "?", .illFormed = "?"};
 const PeerTextForm removed{};
+
+TEST(PeerText, UnsafeScalarsAreCategoriesCcAndCf)
+{
+    // C0 controls and DEL, C1 controls (next line, 8-bit CSI), formatting, past the first plane too.
+    const char32_t unsafe[] = {U'\0',     U'\t',     U'\n',     U'\r',         U'\x1b',      U'\x7f',
+                               U'\u0085', U'\u009b', U'\u00ad', U'\u061c',     U'\u200b',    U'\u200d',
+                               U'\u200e', U'\u2060', U'\ufeff', U'\U000110bd', U'\U000e0001'};
+    for (char32_t c : unsafe)
+        EXPECT_TRUE(isUnsafeDisplayScalar(c)) << std::hex << static_cast<unsigned>(c);
+    // The embeddings, overrides and isolates, each of them.
+    for (char32_t c = U'\u202a'; c <= U'\u202e'; ++c)
+        EXPECT_TRUE(isUnsafeDisplayScalar(c)) << std::hex << static_cast<unsigned>(c);
+    for (char32_t c = U'\u2066'; c <= U'\u2069'; ++c)
+        EXPECT_TRUE(isUnsafeDisplayScalar(c)) << std::hex << static_cast<unsigned>(c);
+    // Spaces, separators, letters, private use and the replacement character are shown.
+    const char32_t safe[] = {U' ',      U'a',      U'\u00a0', U'\u00e9', U'\u05d0',    U'\u2028',
+                             U'\u2029', U'\u3000', U'\ue000', U'\ufffd', U'\U0001f600'};
+    for (char32_t c : safe)
+        EXPECT_FALSE(isUnsafeDisplayScalar(c)) << std::hex << static_cast<unsigned>(c);
+    // Names as the records and the host-key dialog refuse them.
+    for (const char *name : {"a\tb", "a\nb", "\u202D", "\u2069", "x\u200E", "\x7f", "a\u200db"})
+        EXPECT_TRUE(containsUnsafeDisplayScalar(name)) << name;
+    for (const char *name :
+         {"", "host.example", "[::1]", "h\u00F6st", "\u2028", "plain text \u00e9", "\xff\xfe"})
+        EXPECT_FALSE(containsUnsafeDisplayScalar(name)) << name;
+}
 
 TEST(PeerText, UnsafeScalarsAreMarkedOrRemovedInEveryForm)
 {

@@ -13,7 +13,7 @@
 #include "../shared/hostile_text.h"
 #include "support/trelk_application.h"
 
-#include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 #include "ssh/sftp/folder_listing.h"
 #include "ssh/sftp/sftp_protocol.h"
 
@@ -121,7 +121,7 @@ TEST_F(SftpHostileListing, VoskShowsServerNamesOnlyInTheirSafeForm)
         std::unique_ptr<HelperProcess> failed = download("/gone/" + hex(c.text), refused.path());
         EXPECT_EQ(failed->waitExit(0), 1);
         const std::string path = "/gone/" + hex(c.text) + "/" + c.shown;
-        const std::string line = kit::text::containsControl(c.text)
+        const std::string line = common::containsUnsafeDisplayScalar(c.text)
                                      ? "Remote " + path +
                                            " has a control character in its name, which no file "
                                            "of a downloaded folder may have; nothing was saved."

@@ -141,12 +141,14 @@ TEST(TrelkByteStream, AnUrgentByteIsTakenWhereverItLands)
     }
 }
 
-// The peer does not read. What the user sends fills the queue to its high-water mark, where the
-// user's input waits; the peer, as one that echoes, writes back and is still read, so a peer that
-// takes nothing until its echo is taken cannot stall with us. Answers owed past twice the mark
-// hold the reading until the peer takes them; what it wrote meanwhile then arrives.
+// The peer does not read. What the user sends fills the queue to its high-water mark of 256 KiB,
+// where the user's input waits; the peer, as one that echoes, writes back and is still read, so a
+// peer that takes nothing until its echo is taken cannot stall with us. Answers owed past twice
+// the mark, 512 KiB, hold the reading until the peer takes them; what it wrote meanwhile then
+// arrives. The figures are written out, so that a hold at another point fails here.
 TEST(TrelkByteStream, ReadingWaitsOnlyForWhatTheUsersInputCannotOwe)
 {
+    constexpr std::size_t KiB = 1024;
     helper::EventLoop loop;
     Terminal terminal;
     auto [client, peer] = connectedPair();
@@ -173,19 +175,27 @@ TEST(TrelkByteStream, ReadingWaitsOnlyForWhatTheUsersInputCannotOwe)
 
     // The kernel's buffers are filled first, until they take nothing more for a while, so that
     // the queue that follows stays where it is put.
-    const std::string typing(4096, 't');
+    const std::string typing(4 * KiB, 't');
     std::size_t written = 0;
     for (pollfd p{client, POLLOUT, 0}; ::poll(&p, 1, 200) == 1;)
         for (ssize_t n; (n = ::write(client, typing.data(), typing.size())) > 0;)
             written += static_cast<std::size_t>(n);
-    for (; !stream.outputFull(); written += typing.size())
-        stream.write(typing);
+    auto queue = [&](std::size_t bytes, char c) {
+        stream.write(std::string(bytes, c));
+        written += bytes;
+    };
+    queue(252 * KiB, 't');
+    EXPECT_FALSE(stream.outputFull());
+    queue(8 * KiB, 't'); // 260 KiB queued
+    EXPECT_TRUE(stream.outputFull());
     ASSERT_TRUE(sshtest::writeAll(peer, "echoed"));
     EXPECT_TRUE(shown("echoed"));
 
-    const std::string answers(trelk::ByteStream::answersHeldAt + (1 << 20), 'a');
-    stream.write(answers);
-    written += answers.size();
+    queue(188 * KiB, 'a'); // 448 KiB: the peer is still read
+    ASSERT_TRUE(sshtest::writeAll(peer, "still"));
+    EXPECT_TRUE(shown("still"));
+
+    queue(128 * KiB, 'a'); // 576 KiB: held
     ASSERT_TRUE(sshtest::writeAll(peer, "later"));
     while (unread(client) == 0)
         std::this_thread::yield();

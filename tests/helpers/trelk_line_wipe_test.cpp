@@ -1,21 +1,32 @@
 /*
  * What trelk's line discipline leaves of a line typed under local editing (it may be a
  * password): the discipline lives in storage the test reads, which holds none of the line's
- * bytes once they are sent, erased or abandoned, on every path, nor after the discipline is gone.
+ * bytes once they are sent, erased or abandoned, on every path, nor after the discipline is gone;
+ * and what it sends of the line is sent from that storage, so no copy is left elsewhere unwiped.
  */
 #include "trelk/line_discipline.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace {
 
 const std::string secret = "hunter2-pass";
+
+// Any four bytes of the secret in a row: a string cleared in place keeps all but its first byte.
+bool containsSecret(std::string_view bytes)
+{
+    for (std::size_t at = 0; at + 4 <= secret.size(); ++at)
+        if (bytes.find(std::string_view(secret).substr(at, 4)) != std::string_view::npos)
+            return true;
+    return false;
+}
 
 // A line discipline, editing without echo, built in storage of the test's own, which can be
 // read while the discipline lives and after its destructor ran.
@@ -25,7 +36,7 @@ public:
     {
         storage_.fill(0);
         line_ = new (storage_.data())
-            trelk::LineDiscipline([this](std::string_view bytes) { sent += bytes; }, [](std::string_view) {});
+            trelk::LineDiscipline([this](std::string_view bytes) { take(bytes); }, [](std::string_view) {});
         line_->setModes(false, true, "\r");
     }
     ~HeldDiscipline() { destroy(); }
@@ -39,20 +50,23 @@ public:
             line_->~LineDiscipline();
         line_ = nullptr;
     }
-    // Any four bytes of the secret in a row, anywhere in the discipline's storage: a string
-    // cleared in place keeps all but its first byte.
-    bool holdsSecret() const
-    {
-        for (std::size_t at = 0; at + 4 <= secret.size(); ++at)
-            if (std::search(storage_.begin(), storage_.end(), secret.begin() + at, secret.begin() + at + 4) !=
-                storage_.end())
-                return true;
-        return false;
-    }
+    // Anywhere in the discipline's storage.
+    bool holdsSecret() const { return containsSecret({storage_.data(), storage_.size()}); }
 
     std::string sent;
+    // What was sent from anywhere but the discipline's storage: a copy there outlives the wipe.
+    std::string sentFromElsewhere;
 
 private:
+    void take(std::string_view bytes)
+    {
+        sent += bytes;
+        const auto begin = reinterpret_cast<std::uintptr_t>(storage_.data());
+        const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
+        if (at < begin || at + bytes.size() > begin + storage_.size())
+            sentFromElsewhere += bytes;
+    }
+
     alignas(trelk::LineDiscipline) std::array<char, sizeof(trelk::LineDiscipline)> storage_;
     trelk::LineDiscipline *line_ = nullptr;
 };
@@ -102,6 +116,7 @@ TEST(TrelkLineWipe, NoPathLeavesTheLineInTheDisciplinesMemory)
         HeldDiscipline held;
         c.act(held.line());
         EXPECT_EQ(held.sent, c.sent);
+        EXPECT_FALSE(containsSecret(held.sentFromElsewhere));
         EXPECT_FALSE(held.holdsSecret());
         held.destroy();
         EXPECT_FALSE(held.holdsSecret());

@@ -27,12 +27,8 @@ TEST(DisplayText, SafeSSHDisplayTextKeepsTabAndLineFeedOnly)
     EXPECT_EQ(safeSSHDisplayText(std::string("a\0b", 3)), "ab");
 }
 
-TEST(DisplayText, UnsafeScalarsOfNames)
+TEST(DisplayText, TheSingleLineFormDropsTabAndLineFeedToo)
 {
-    for (const char *unsafe : {"a\tb", "a\nb", "\u202D", "\u2069", "x\u200E", "\x7f"})
-        EXPECT_TRUE(containsUnsafeDisplayScalar(unsafe)) << unsafe;
-    for (const char *safe : {"", "host.example", "[::1]", "h\u00F6st", "\u2028"})
-        EXPECT_FALSE(containsUnsafeDisplayScalar(safe)) << safe;
     EXPECT_EQ(singleLineDisplayText("a\tb\nc\u202Ed", 3), "abc");
 }
 

@@ -1,6 +1,5 @@
 /*
- * The Unicode rules of unicode_text.h: control class, the two trims, grapheme counts, NFC and display
- * order.
+ * The Unicode rules of unicode_text.h: the two trims, grapheme counts, NFC and display order.
  */
 #include "kit/text/unicode_text.h"
 
@@ -8,23 +7,12 @@
 
 using namespace kit::text;
 
-TEST(UnicodeText, ControlClassIsCcAndCf)
-{
-    for (char32_t c : {U'\0', U'\t', U'\n', U'\x7f', U'\u0085', U'\u200d', U'\u202e', U'\ufeff'})
-        EXPECT_TRUE(isControl(c)) << std::hex << static_cast<unsigned>(c);
-    for (char32_t c : {U' ', U'a', U'\u00a0', U'\u2028', U'\u00e9', U'\U0001F600'})
-        EXPECT_FALSE(isControl(c)) << std::hex << static_cast<unsigned>(c);
-    EXPECT_TRUE(containsControl("a\u200db"));
-    EXPECT_FALSE(containsControl("plain text \u00e9"));
-}
-
 TEST(UnicodeText, IllFormedUtf8ReadsAsReplacementCharacters)
 {
     EXPECT_EQ(scalars("a\xff"
                       "b"),
               U"a\ufffdb");
     EXPECT_EQ(scalars("\xe2\x82"), U"\ufffd"); // truncated sequence
-    EXPECT_FALSE(containsControl("\xff\xfe"));
 }
 
 TEST(UnicodeText, BlanksAreTabAndSpaceSeparatorsOnly)

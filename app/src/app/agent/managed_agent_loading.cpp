@@ -12,6 +12,7 @@
 
 #include "kit/base/profile_error.h"
 #include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 
 #include <algorithm>
 #include <set>
@@ -43,7 +44,7 @@ Task<std::optional<std::string>> loadOnWorker(std::filesystem::path source, comm
 bool usableCertificatePath(const std::string &path)
 {
     return path.starts_with('/') && path.size() <= certificatePathLimit &&
-           kit::text::isWellFormedUtf8(path) && !kit::text::containsControl(path);
+           kit::text::isWellFormedUtf8(path) && !common::containsUnsafeDisplayScalar(path);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "kit/files/posix_file.h"
 #include "kit/base/profile_error.h"
 #include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 
 #include <cerrno>
 
@@ -50,7 +51,7 @@ bool isPublicLineText(std::string_view line)
     if (!kit::text::isWellFormedUtf8(line))
         return false;
     for (char32_t c : kit::text::scalars(line))
-        if (c != U'\t' && kit::text::isControl(c))
+        if (c != U'\t' && common::isUnsafeDisplayScalar(c))
             return false;
     return true;
 }

@@ -14,6 +14,7 @@
 #include "kit/files/private_session_file.h"
 #include "kit/keys/key_generator_arguments.h"
 #include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -89,7 +90,7 @@ void KeyTool::validateSource(const std::filesystem::path &source)
 void KeyTool::validateComment(const std::optional<std::string> &comment)
 {
     if (comment && (comment->size() > commentLimit || !kit::text::isWellFormedUtf8(*comment) ||
-                    kit::text::containsControl(*comment)))
+                    common::containsUnsafeDisplayScalar(*comment)))
         throw kit::ProfileError(commentSentence);
 }
 

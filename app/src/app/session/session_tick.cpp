@@ -8,6 +8,7 @@
 
 #include "kit/base/profile_error.h"
 #include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 
 #include <tidewell/kx.h>
 
@@ -65,7 +66,7 @@ std::string withoutControls(std::string_view utf8)
 {
     std::u32string kept;
     for (char32_t c : kit::text::scalars(utf8))
-        if (!kit::text::isControl(c))
+        if (!common::isUnsafeDisplayScalar(c))
             kept.push_back(c);
     return kit::text::utf8(kept);
 }

@@ -7,7 +7,7 @@
 #include "app/transfer/transfer_staging.h"
 
 #include "kit/base/profile_error.h"
-#include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 #include "kit/base/uuid.h"
 
 #include <cerrno>
@@ -158,7 +158,7 @@ void TransferStaging::preparePrivateDirectory(int stage) const
         stack.pop_back();
         if (visited > maximumEntries || entry.depth > maximumDepth)
             throw ProfileError(tooLarge);
-        if (kit::text::containsControl(entry.name))
+        if (common::containsUnsafeDisplayScalar(entry.name))
             throw ProfileError(filenameControls);
         const int folder = entry.folder->get();
         struct stat seen;

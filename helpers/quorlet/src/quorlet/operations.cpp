@@ -12,6 +12,7 @@
 
 #include "kit/files/private_session_file.h"
 #include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 #include "quorlet/key_source.h"
 #include "ssh/keys/key_generation.h"
 #include "ssh/keys/openssh_key_file.h"
@@ -136,7 +137,7 @@ std::string exportPublic(const Request &request, const ssh::SecretBytes &source,
 bool isAcceptableComment(std::string_view comment)
 {
     return comment.size() <= maxCommentBytes && kit::text::isWellFormedUtf8(comment) &&
-           !kit::text::containsControl(comment);
+           !common::containsUnsafeDisplayScalar(comment);
 }
 
 std::string runRequest(const Request &request, StandardInput *standardInput)

@@ -12,7 +12,7 @@
 #include "ssh/sftp/folder_listing.h"
 #include "ssh/sftp/sftp_protocol.h"
 
-#include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 
 #include <sys/stat.h>
 
@@ -105,7 +105,7 @@ private:
                                          "; names may not be empty, \".\", \"..\" or hold \"/\".");
             // The application refuses a downloaded folder holding such a name once it is copied;
             // refused here, nothing is copied in vain.
-            if (kit::text::containsControl(entry.name))
+            if (common::containsUnsafeDisplayScalar(entry.name))
                 throw helper::FatalError("Remote " + joined(folder.path, entry.name) +
                                          " has a control character in its name, which no file of a "
                                          "downloaded folder may have; nothing was saved.");

@@ -20,7 +20,10 @@ constexpr std::size_t fixedPartSize = 10; // class, type, id, port
 
 [[noreturn]] void fail(const char *sentence) { throw ProfileError(sentence); }
 
-bool isNameAcceptable(const std::string &name) { return !name.empty() && !containsUnsafeDisplayScalar(name); }
+bool isNameAcceptable(const std::string &name)
+{
+    return !name.empty() && !common::containsUnsafeDisplayScalar(name);
+}
 
 } // namespace
 

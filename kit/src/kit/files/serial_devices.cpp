@@ -6,6 +6,7 @@
 #include "kit/files/serial_devices.h"
 
 #include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 
 #include <algorithm>
 #include <array>
@@ -25,7 +26,7 @@ bool isSerialName(std::string_view name)
     bool prefixed = std::ranges::any_of(serialPrefixes, [&](std::string_view prefix) {
         return name.size() > prefix.size() && name.starts_with(prefix);
     });
-    return prefixed && name.find('/') == std::string_view::npos && !text::containsControl(name);
+    return prefixed && name.find('/') == std::string_view::npos && !common::containsUnsafeDisplayScalar(name);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "kit/records/ssh_rekey_limits.h"
 #include "kit/text/text_checks.h"
 #include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 
 #include <set>
 #include <unordered_set>
@@ -27,7 +28,7 @@ void checkRemoteCommand(const ConnectionOptions &c)
     if (c.remoteCommand) {
         bool allowed = c.remoteCommand->size() <= maximumRemoteCommandBytes;
         for (char32_t ch : text::scalars(*c.remoteCommand))
-            allowed = allowed && (!text::isControl(ch) || ch == U'\t' || ch == U'\n');
+            allowed = allowed && (!common::isUnsafeDisplayScalar(ch) || ch == U'\t' || ch == U'\n');
         if (!allowed)
             throw ProfileError("Use at most 16384 UTF-8 bytes for the remote command, without "
                                "control characters other than newline or tab.");

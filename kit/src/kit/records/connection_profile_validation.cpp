@@ -8,6 +8,7 @@
 #include "kit/base/profile_error.h"
 #include "kit/records/session_admission.h"
 #include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 
 namespace kit {
 
@@ -44,8 +45,9 @@ ConnectionProfile ConnectionProfile::validated(bool allowEmptyHost) const
     checkHostBounds(copy.host);
     if (copy.host.starts_with('-') || text::containsWhiteSpace(copy.host))
         throw ProfileError(unusableHostSentence);
-    if (text::containsControl(copy.name) || text::containsControl(copy.username) ||
-        text::containsControl(privateKeyPath))
+    if (common::containsUnsafeDisplayScalar(copy.name) ||
+        common::containsUnsafeDisplayScalar(copy.username) ||
+        common::containsUnsafeDisplayScalar(privateKeyPath))
         throw ProfileError("Remove control characters from the connection details.");
     checkSessionNameBounds(copy.name);
 

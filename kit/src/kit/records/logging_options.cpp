@@ -4,7 +4,7 @@
 #include "kit/records/logging_options.h"
 
 #include "kit/base/profile_error.h"
-#include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 
 namespace kit {
 
@@ -12,8 +12,8 @@ void LoggingOptions::validate() const
 {
     if (mode == SessionLogMode::none)
         return; // the path stays in the record, unused
-    bool acceptable =
-        path.starts_with('/') && !path.ends_with('/') && path.size() < 4096 && !text::containsControl(path);
+    bool acceptable = path.starts_with('/') && !path.ends_with('/') && path.size() < 4096 &&
+                      !common::containsUnsafeDisplayScalar(path);
     if (!acceptable)
         throw ProfileError(
             "Choose an absolute log file path, without control characters, shorter than 4096 bytes.");

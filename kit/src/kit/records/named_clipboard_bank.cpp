@@ -5,6 +5,7 @@
 
 #include "kit/base/profile_error.h"
 #include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 
 namespace kit {
 
@@ -13,7 +14,8 @@ void NamedClipboardBank::validateName(std::string_view name, bool required)
     if (name.empty() && !required)
         return;
     bool valid = !name.empty() && name.size() <= maximumNameBytes &&
-                 text::trimWhitespaceAndNewlines(name).size() == name.size() && !text::containsControl(name);
+                 text::trimWhitespaceAndNewlines(name).size() == name.size() &&
+                 !common::containsUnsafeDisplayScalar(name);
     if (!valid)
         throw ProfileError("Enter a named clipboard of 1–128 UTF-8 bytes without control characters "
                            "or leading/trailing whitespace. Names are saved as profile metadata.");

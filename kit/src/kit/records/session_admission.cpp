@@ -7,7 +7,7 @@
 
 #include "kit/base/profile_error.h"
 #include "kit/text/display_text.h"
-#include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 
 namespace kit {
 
@@ -15,7 +15,7 @@ void checkHostBounds(const std::string &host)
 {
     if (host.size() > maximumHostBytes)
         throw ProfileError("Use a host name, IP address, or device path of at most 255 bytes.");
-    if (text::containsControl(host))
+    if (common::containsUnsafeDisplayScalar(host))
         throw ProfileError(unusableHostSentence);
 }
 

@@ -4,7 +4,7 @@
 #include "kit/records/terminal_font.h"
 
 #include "kit/base/profile_error.h"
-#include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 
 #include <cmath>
 
@@ -14,7 +14,7 @@ void TerminalFont::validate() const
 {
     if (!std::isfinite(size) || size < 6 || size > 72)
         throw ProfileError("Font size must be between 6 and 72 points.");
-    if (name.size() > 200 || text::containsControl(name))
+    if (name.size() > 200 || common::containsUnsafeDisplayScalar(name))
         throw ProfileError("Choose a font name of at most 200 UTF-8 bytes without control characters.");
 }
 

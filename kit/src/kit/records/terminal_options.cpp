@@ -7,6 +7,7 @@
 #include "kit/records/named_clipboard_bank.h"
 #include "kit/base/profile_error.h"
 #include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 
 #include <cstdlib>
 
@@ -33,7 +34,7 @@ void validateIntegerOptions(const TerminalOptions &options)
 
 void validateWindowTitle(const std::string &title)
 {
-    if (title.size() > 800 || text::containsControl(title) || text::graphemeCount(title) > 200)
+    if (title.size() > 800 || common::containsUnsafeDisplayScalar(title) || text::graphemeCount(title) > 200)
         throw ProfileError("Use a window title of at most 200 characters (800 UTF-8 bytes) without "
                            "control characters.");
 }

@@ -1,9 +1,9 @@
 /*
  * The filters for text that arrives from a helper program or the remote side before it is shown
- * or logged: the display filter of prompts and dialog items (TAB and LF survive), the test that
- * refuses host and algorithm names outright, and the single-line form of event-log messages.
- * Forms of the one peer-text filter under kit and the helpers (common/text/peer_text.h); used by
- * the helper messages and the event log.
+ * or logged: the display filter of prompts and dialog items (TAB and LF survive) and the
+ * single-line form of event-log messages. Forms of the one peer-text filter under kit and the
+ * helpers (common/text/peer_text.h), whose unsafe-scalar test refuses host and algorithm names
+ * outright; used by the helper messages and the event log.
  */
 #pragma once
 
@@ -14,10 +14,6 @@
 #include <string_view>
 
 namespace kit {
-
-using common::containsUnsafeDisplayScalar;
-using common::isBidirectionalControl;
-using common::isUnsafeDisplayScalar;
 
 // The text without its unsafe scalars, except that TAB and LF stay. Nothing else changes.
 std::string safeSSHDisplayText(std::string_view utf8);

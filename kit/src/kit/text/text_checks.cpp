@@ -3,7 +3,7 @@
  */
 #include "kit/text/text_checks.h"
 
-#include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 
 #include <charconv>
 
@@ -43,7 +43,7 @@ std::optional<std::string> percentDecoded(std::string_view text)
 
 bool isAbsolutePathText(std::string_view path, std::size_t maximumBytes)
 {
-    return path.starts_with('/') && path.size() <= maximumBytes && !containsControl(path);
+    return path.starts_with('/') && path.size() <= maximumBytes && !common::containsUnsafeDisplayScalar(path);
 }
 
 } // namespace kit::text

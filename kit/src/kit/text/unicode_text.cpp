@@ -98,14 +98,6 @@ bool isWellFormedUtf8(std::string_view bytes)
     return true;
 }
 
-bool isControl(char32_t c)
-{
-    auto type = u_charType(static_cast<UChar32>(c));
-    return type == U_CONTROL_CHAR || type == U_FORMAT_CHAR;
-}
-
-bool containsControl(std::string_view utf8) { return containsAny(utf8, isControl); }
-
 bool isBlank(char32_t c) { return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; }
 
 std::string_view trimBlanks(std::string_view utf8) { return trim(utf8, isBlank); }

@@ -1,7 +1,9 @@
 /*
- * The Unicode rules that the model's checks share: scalar decoding of UTF-8, the control class
- * (general categories Cc and Cf), the two kinds of trimming the records use, and grapheme
- * counting and splitting, lower case, the NFC form and canonical equivalence, and the display order of names. Implemented with ICU (unicode_text.cpp); text limits elsewhere count UTF-8 bytes.
+ * The Unicode rules that the model's checks share: scalar decoding of UTF-8, the two kinds of
+ * trimming the records use, and grapheme counting and splitting, lower case, the NFC form and
+ * canonical equivalence, and the display order of names. Implemented with ICU (unicode_text.cpp);
+ * text limits elsewhere count UTF-8 bytes. The control class the checks refuse (categories Cc and
+ * Cf) is the peer-text filter's unsafe scalar, common/text/peer_text.h.
  */
 #pragma once
 
@@ -18,10 +20,6 @@ std::u32string scalars(std::string_view utf8);
 std::string utf8(std::u32string_view scalars);
 // Well-formed UTF-8: no overlong forms, surrogates, stray continuation bytes or values past U+10FFFF.
 bool isWellFormedUtf8(std::string_view bytes);
-
-// General category Cc or Cf.
-bool isControl(char32_t c);
-bool containsControl(std::string_view utf8);
 
 // A blank is the tab or a character of category Zs; line breaks are not blanks.
 bool isBlank(char32_t c);

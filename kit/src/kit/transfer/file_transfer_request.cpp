@@ -8,6 +8,7 @@
 #include "kit/base/profile_error.h"
 #include "kit/text/text_checks.h"
 #include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 
 #include <algorithm>
 #include <set>
@@ -115,7 +116,7 @@ ConnectionProfile FileTransferRequest::checkedProfile() const
     require(distinct(localNames), "Upload files must have distinct destination names.");
     for (const auto &file : locals)
         require(file.native().starts_with('/') && !lastPathComponent(file.native()).empty() &&
-                    !text::containsControl(file.native()),
+                    !common::containsUnsafeDisplayScalar(file.native()),
                 "Choose an absolute local file path without control characters.");
 
     // A folder may be named with a trailing slash only where the remote side is one.

@@ -6,7 +6,7 @@
 #include "kit/windows/windows_forwarding_import.h"
 
 #include "kit/base/profile_error.h"
-#include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -130,7 +130,7 @@ std::vector<PortForwarding> WindowsForwardingImport::parse(std::string_view valu
                                                            bool remoteAcceptAll)
 {
     if (value.size() > maximumBytes || value.find('\\') != std::string_view::npos ||
-        text::containsControl(value))
+        common::containsUnsafeDisplayScalar(value))
         throw unsupportedList();
     if (value.empty())
         return {};

@@ -8,6 +8,7 @@
 
 #include "kit/base/profile_error.h"
 #include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 
 #include <optional>
 #include <unordered_set>
@@ -324,7 +325,7 @@ private:
         } else {
             name = quoted(line, cursor, index);
         }
-        if (name.size() > WindowsRegistry::maximumNameBytes || text::containsControl(name))
+        if (name.size() > WindowsRegistry::maximumNameBytes || common::containsUnsafeDisplayScalar(name))
             throw invalid(index);
         cursor = skipWhiteSpace(line, cursor);
         if (cursor == line.size() || line[cursor] != "=")

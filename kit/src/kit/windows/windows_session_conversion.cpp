@@ -12,6 +12,7 @@
 #include "kit/records/session_archive.h"
 #include "kit/text/text_checks.h"
 #include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 #include "kit/windows/windows_session_import.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ void bindSerialDevice(WindowsSettingsReader &reader, ConnectionProfile &profile,
             "session was skipped.");
     WindowsSessionImport::validateSerialDevice(*serialDevice);
     if (auto line = reader.string("SerialLine");
-        line && (line->size() > maximumSerialLineBytes || text::containsControl(*line)))
+        line && (line->size() > maximumSerialLineBytes || common::containsUnsafeDisplayScalar(*line)))
         throwUnsupportedValue("SerialLine");
     profile.host = *serialDevice;
     reader.sessionNotices.push_back("Windows serial device reference replaced with your explicit Linux /dev/ "

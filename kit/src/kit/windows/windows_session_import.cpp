@@ -10,6 +10,7 @@
 #include "kit/base/profile_error.h"
 #include "kit/records/session_admission.h"
 #include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 #include "kit/windows/windows_session_conversion.h"
 #include "kit/windows/windows_session_mapping.h"
 #include "kit/windows/windows_settings_reader.h"
@@ -212,7 +213,8 @@ WindowsSessionImport::serialDeviceRequests(std::string_view bytes, WindowsSessio
         std::string device(WindowsSerialDeviceRequest::unspecifiedDevice);
         if (auto it = section.entries.find("serialline"); it != section.entries.end())
             if (const auto *line = std::get_if<std::string>(&it->second.value);
-                line && line->size() <= maximumSourceDeviceBytes && !text::containsControl(*line))
+                line && line->size() <= maximumSourceDeviceBytes &&
+                !common::containsUnsafeDisplayScalar(*line))
                 device = *line;
         requests.push_back({std::move(name), std::move(device)});
     }

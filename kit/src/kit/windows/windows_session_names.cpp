@@ -8,6 +8,7 @@
 #include "kit/base/profile_error.h"
 #include "kit/records/session_archive.h"
 #include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 
 #include <cctype>
 
@@ -69,7 +70,7 @@ std::string WindowsSessionImport::decodeName(std::string_view raw, WindowsSessio
         bytes += *encoded;
     }
     auto name = decodeCodePage(bytes, encoding);
-    if (!name || name->empty() || text::containsControl(*name))
+    if (!name || name->empty() || common::containsUnsafeDisplayScalar(*name))
         throw ProfileError("A saved-session name cannot be decoded with the selected Windows encoding, or "
                            "contains invalid characters. Choose the export\u2019s Windows legacy encoding "
                            "before importing.");
@@ -80,8 +81,8 @@ std::string WindowsSessionImport::decodeName(std::string_view raw, WindowsSessio
 void WindowsSessionImport::validateSerialDevice(std::string_view path)
 {
     bool valid = !path.empty() && path.size() <= maximumDevicePathBytes && path.starts_with("/dev/") &&
-                 path != "/dev/" && !text::containsWhiteSpace(path) && !text::containsControl(path) &&
-                 isStandardisedPath(path);
+                 path != "/dev/" && !text::containsWhiteSpace(path) &&
+                 !common::containsUnsafeDisplayScalar(path) && isStandardisedPath(path);
     if (!valid)
         throw ProfileError("Choose a normalized absolute /dev/ device path without spaces or control "
                            "characters. Blank mappings skip that session.");

@@ -9,6 +9,7 @@
 #include "kit/base/shared_enums.h"
 #include "kit/text/text_checks.h"
 #include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 #include "kit/windows/windows_settings_reader.h"
 
 namespace kit {
@@ -43,7 +44,7 @@ std::optional<ConnectionKind> kindOf(WindowsSettingsReader &reader)
 
 std::string shownPath(const std::string &path)
 {
-    bool plain = path.size() <= maximumShownPathBytes && !text::containsControl(path);
+    bool plain = path.size() <= maximumShownPathBytes && !common::containsUnsafeDisplayScalar(path);
     return plain ? path : std::string(WindowsSessionPathRequest::invalidPath);
 }
 
@@ -108,7 +109,7 @@ WindowsSessionImport::pathRequests(const WindowsRegistry &registry, WindowsSessi
 void WindowsSessionImport::validateRepairPath(std::string_view path)
 {
     bool valid = text::isLocalAbsolutePath(path) && path != "/" && !path.ends_with('/') &&
-                 path.size() <= maximumShownPathBytes && !text::containsControl(path);
+                 path.size() <= maximumShownPathBytes && !common::containsUnsafeDisplayScalar(path);
     if (!valid)
         throw ProfileError("Enter an absolute Linux file path under 4096 bytes, without control characters.");
 }

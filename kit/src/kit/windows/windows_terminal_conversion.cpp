@@ -9,7 +9,7 @@
 #include "kit/records/named_clipboard_bank.h"
 #include "kit/base/profile_error.h"
 #include "kit/text/text_checks.h"
-#include "kit/text/unicode_text.h"
+#include "text/peer_text.h"
 #include "kit/windows/windows_session_mapping.h"
 
 #include <cstdlib>
@@ -315,7 +315,7 @@ clipboardTarget(std::string_view name, std::string_view windowsDefault, WindowsS
 {
     auto value = reader.string(name);
     const std::string text = value.value_or(std::string(windowsDefault));
-    if (text.size() > maximumClipboardTextBytes || text::containsControl(text))
+    if (text.size() > maximumClipboardTextBytes || common::containsUnsafeDisplayScalar(text))
         throwUnsupportedValue(name);
 
     constexpr std::string_view customPrefix = "custom:";
