@@ -2,8 +2,9 @@
  * kxrun: runs a command on a pseudo-terminal through the engine's public kx_ interface alone,
  * the way the application's session loop does (read, feed, tick, serve window requests, write
  * queued output), follows a small script of typed input and waits, and prints the visible grid
- * as text, optionally with each row's colour and style runs. Options may be staged first, as a
- * session stages its terminal options. The engine's end-to-end driver.
+ * as text, optionally with each row's colour and style runs. A wait for quiet is a wait for the
+ * program's answer to settle: it starts once the program has written. Options may be staged
+ * first, as a session stages its terminal options. The engine's end-to-end driver.
  */
 #include <tidewell/kx.h>
 
@@ -33,7 +34,7 @@ constexpr size_t READ_LIMIT = 256 * 1024;
 struct Options {
     int cols = 80, rows = 24;
     bool attrs = false;
-    int quiet_ms = 300;     /* output has settled after this long without any */
+    int quiet_ms = 300;     /* drawn output has settled after this long without more */
     int timeout_ms = 10000; /* longest wait for one script step */
     std::string term = "xterm";
     std::vector<std::pair<std::string, int>> options; /* engine options staged at the start */
@@ -47,6 +48,9 @@ struct Session {
     bool exited = false;
     int status = 0;
     Clock::time_point last_output = Clock::now();
+    /* the program has written since it started or was last sent input (typed, a key, a
+     * resize): only then can its output be settled */
+    bool drawn = false;
 };
 
 void usage()
@@ -56,7 +60,10 @@ void usage()
                     "             [--step LINE]... -- command [args...]\n"
                     "script lines: type TEXT (escapes \\r \\n \\t \\e \\\\ \\xHH), key CODE,\n"
                     "              wait MS, quiet, until TEXT, until-screen FILE,\n"
-                    "              resize COLS ROWS, screen, run SHELL-COMMAND\n");
+                    "              resize COLS ROWS, screen, run SHELL-COMMAND\n"
+                    "the start and quiet wait for the program to write (after its start or the\n"
+                    "last input), then until it writes nothing for the --quiet time, in all at\n"
+                    "most the --timeout time\n");
     exit(2);
 }
 
@@ -119,6 +126,7 @@ void readChild(Session &s)
         kx_terminal_feed(s.t, buf, size_t(n));
         total += size_t(n);
         s.last_output = Clock::now();
+        s.drawn = true;
     }
 }
 
@@ -198,10 +206,16 @@ void runFor(Session &s, int ms)
         step(s);
 }
 
-/* Until no output has come for quiet_ms (or the child has gone), at most timeout_ms. */
-void runUntilQuiet(Session &s, const Options &o)
+/* Input the program answers: what it wrote before is not its answer. */
+void sendInput(Session &s)
 {
-    auto end = Clock::now() + std::chrono::milliseconds(o.timeout_ms);
+    s.drawn = false;
+    writeOutput(s);
+}
+
+/* Until no output has come for quiet_ms (or the child has gone), at most until `end`. */
+void runUntilSettled(Session &s, const Options &o, Clock::time_point end)
+{
     while (Clock::now() < end) {
         step(s);
         if (Clock::now() - s.last_output >= std::chrono::milliseconds(o.quiet_ms))
@@ -211,6 +225,17 @@ void runUntilQuiet(Session &s, const Options &o)
             break;
         }
     }
+}
+
+/* Until the program has written since its start or the last input (or has gone), then until
+ * that output settles; at most timeout_ms in all. A slow first screen is waited for, not taken
+ * as quiet. */
+void runUntilQuiet(Session &s, const Options &o)
+{
+    auto end = Clock::now() + std::chrono::milliseconds(o.timeout_ms);
+    while (!s.drawn && !s.exited && Clock::now() < end)
+        step(s);
+    runUntilSettled(s, o, end);
 }
 
 std::string hex(uint32_t c)
@@ -259,7 +284,8 @@ std::vector<std::string> gridLines(Session &s, int &cols)
     return lines;
 }
 
-/* Until the screen shows text (or the child has gone), at most timeout_ms; then until quiet. */
+/* Until the screen shows text (or the child has gone), at most timeout_ms; then until no output
+ * has come for quiet_ms, at most timeout_ms more. */
 void runUntilShown(Session &s, const Options &o, const std::string &text)
 {
     auto end = Clock::now() + std::chrono::milliseconds(o.timeout_ms);
@@ -269,7 +295,7 @@ void runUntilShown(Session &s, const Options &o, const std::string &text)
         for (const std::string &line : gridLines(s, cols))
             shown = shown || line.find(text) != std::string::npos;
     }
-    runUntilQuiet(s, o);
+    runUntilSettled(s, o, Clock::now() + std::chrono::milliseconds(o.timeout_ms));
 }
 
 /* Text lines without the empty ones at the end, as a screen is compared. */
@@ -394,11 +420,11 @@ bool runScriptLine(Session &s, const Options &o, const std::string &line)
     } else if (word == "type") {
         std::string bytes = unescape(rest);
         kx_terminal_input(s.t, bytes.data(), bytes.size());
-        writeOutput(s);
+        sendInput(s);
     } else if (word == "key") {
         /* a special key by its kx_terminal_key code, for example 5 Home and 6 End */
         kx_terminal_key(s.t, atoi(rest.c_str()), 0, 0, 0);
-        writeOutput(s);
+        sendInput(s);
     } else if (word == "wait") {
         runFor(s, atoi(rest.c_str()));
     } else if (word == "quiet") {
@@ -412,6 +438,7 @@ bool runScriptLine(Session &s, const Options &o, const std::string &line)
         if (sscanf(rest.c_str(), "%d %d", &cols, &rows) != 2)
             return false;
         resize(s, cols, rows);
+        sendInput(s);
     } else if (word == "screen") {
         printScreen(s, o);
         printf("--\n");

@@ -63,35 +63,35 @@ protected:
     {
         return test_support::outputOf(test_support::binaryDir() + "/bin/kxrun " + args);
     }
-    /* The same program under tmux at 80 x 24, with keys sent after it settles. */
-    std::string tmuxView(const std::string &program, const std::string &keys = "")
+    /* The same program under tmux at 80 x 24 once it shows `shown`, then with keys sent, once it
+     * shows `shownAfterKeys`. */
+    std::string tmuxView(const std::string &program, const std::string &shown, const std::string &keys = "",
+                         const std::string &shownAfterKeys = "")
     {
         std::string t = "tmux -S " + socket + " -f /dev/null ";
         system((t + "new-session -d -x 80 -y 24 \"" + program + "\"").c_str());
-        std::string view = settledPane(t, "");
+        std::string view = settledPane(t, shown);
         if (!keys.empty()) {
             system((t + "send-keys " + keys).c_str());
-            view = settledPane(t, view);
+            view = settledPane(t, shownAfterKeys);
         }
         system((t + "kill-server").c_str());
         return view;
     }
-    /* The pane once it shows something other than `before` and two captures in a row agree (the
-     * program has drawn and stopped), at most 10 s; a pane that never settles fails with its
-     * last capture. */
-    static std::string settledPane(const std::string &t, const std::string &before)
+    /* The pane once it shows `text`, the last the program draws, and two captures in a row agree,
+     * at most 10 s; a pane that never shows it fails with its last capture. */
+    static std::string settledPane(const std::string &t, const std::string &text)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        std::string last = before;
+        std::string last;
         while (std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             std::string now = test_support::outputOf(t + "capture-pane -p");
-            const bool drawn = now.find_first_not_of(" \n") != std::string::npos;
-            if (now == last && now != before && drawn)
+            if (now == last && now.find(text) != std::string::npos)
                 return now;
             last = now;
         }
-        ADD_FAILURE() << "the tmux pane did not settle; last capture:\n" << last;
+        ADD_FAILURE() << "the tmux pane did not show " << text << "; last capture:\n" << last;
         return last;
     }
 
@@ -100,16 +100,21 @@ protected:
 
 TEST_F(Harness, LessShowsWhatTmuxShows)
 {
+    /* less draws its prompt last: the file's name, then after a search a colon below the last
+     * line shown */
     std::string program = "less " + dir + "/numbers.txt";
-    std::string ours = kxrun("-- " + program);
-    EXPECT_EQ(ours, tmuxView(program));
+    std::string ours = kxrun("--step 'until " + dir + "/numbers.txt' -- " + program);
+    EXPECT_EQ(ours, tmuxView(program, dir + "/numbers.txt"));
     EXPECT_NE(ours.find("line number 23\n"), std::string::npos);
 
     /* a page forward and a search, typed into the program */
-    std::string paged = kxrun("--step 'type  ' --step quiet --step 'type /number 99\\r' "
-                              "--step quiet -- " +
+    std::string paged = kxrun("--step 'until " + dir +
+                              "/numbers.txt' --step 'type  ' --step 'until line number 46' "
+                              "--step 'type /number 99\\r' --step 'until line number 121' -- " +
                               program);
-    EXPECT_EQ(paged, tmuxView(program, "Space /number\\ 99 Enter"));
+    EXPECT_EQ(paged,
+              tmuxView(program, dir + "/numbers.txt", "Space /number\\ 99 Enter", "line number 121\n:"));
+    EXPECT_NE(paged.find("line number 99\n"), std::string::npos);
 }
 
 TEST_F(Harness, VimShowsWhatTmuxShows)
@@ -118,13 +123,19 @@ TEST_F(Harness, VimShowsWhatTmuxShows)
      * file, and Escape taken at once */
     std::string program =
         "vim -u NONE -i NONE -N -n --cmd 'set ttimeout ttimeoutlen=20' " + dir + "/mixed.txt";
-    std::string ours = kxrun("-- " + program);
-    EXPECT_EQ(ours, tmuxView(program));
+    /* vim draws the file's line and byte count last; after the edit, a message shows that vim
+     * has left insert mode and read every key */
+    std::string ours = kxrun("--step 'until 5L, 186B' -- " + program);
+    EXPECT_EQ(ours, tmuxView(program, "5L, 186B"));
     EXPECT_NE(ours.find("wide \xe4\xb8\x80\xe4\xba\x8c then e\xcc\x81 combined"), std::string::npos);
 
-    std::string edited = kxrun("--step 'type jjddOadded\\e' --step quiet -- " + program);
-    EXPECT_EQ(edited, tmuxView(program, "jjddOadded Escape"));
-    EXPECT_NE(edited.find("added"), std::string::npos);
+    std::string edited =
+        kxrun("--step 'until 5L, 186B' --step 'type jjddOadded\\e:echo toupper(\"edited\")\\r' "
+              "--step 'until EDITED' -- " +
+              program);
+    EXPECT_EQ(edited,
+              tmuxView(program, "5L, 186B", "jjddOadded Escape ':echo toupper(\"edited\")' Enter", "EDITED"));
+    EXPECT_NE(edited.find("first line\n        indented by a tab\nadded\nwwww"), std::string::npos);
 }
 
 TEST_F(Harness, AttributesAreListedAsRunsPerRow)
@@ -145,14 +156,40 @@ TEST_F(Harness, TmuxInsideTheHarnessShowsItsPane)
      * status line. Intended difference: the status line (last row) is tmux's, not the pane's. */
     std::string t = "tmux -S " + socket + " -f /dev/null ";
     std::string pane = dir + "/pane.txt";
-    std::string ours = kxrun("--step quiet --step 'run " + t + "capture-pane -p > " + pane + "' -- " + t +
-                             "new-session 'less " + dir + "/numbers.txt'");
+    /* the capture once less, inside tmux, has drawn its prompt */
+    std::string ours =
+        kxrun("--step 'until " + dir + "/numbers.txt' --step 'run " + t + "capture-pane -p > " + pane +
+              "' -- " + t + "new-session 'less " + dir + "/numbers.txt'");
     std::string captured = readFile(pane);
     ASSERT_FALSE(captured.empty());
     size_t last_row = ours.rfind('\n', ours.size() - 2);
     ASSERT_NE(last_row, std::string::npos);
     EXPECT_EQ(ours.substr(0, last_row + 1), captured);
     EXPECT_NE(ours.find("line number 22\n"), std::string::npos);
+}
+
+/* A program slow to draw its first screen, or to answer input, is waited for: a wait for quiet
+ * starts once the program has written after its start or the input. */
+TEST(HarnessWaits, ForAProgramThatDrawsLate)
+{
+    struct Case {
+        const char *name, *steps, *program, *screen;
+    } const cases[] = {
+        {"a first screen, the program gone", "", "sh -c 'sleep 0.6; printf late'", "late\n\n"},
+        {"a first screen, the program still running", "", "sh -c 'sleep 0.6; printf late; sleep 30'",
+         "late\n\n"},
+        {"an answer to typed text", "--step 'until ready' --step 'type x\\r' --step quiet",
+         R"(sh -c 'stty -echo; printf ready; read a; sleep 0.6; printf " got $a"; sleep 30')",
+         "ready got x\n\n"},
+        {"an answer to a resize", "--step 'until ready' --step 'resize 30 3' --step quiet",
+         R"(sh -c "trap 'sleep 0.6; printf \" resized\"' WINCH; printf ready; sleep 30 & wait; sleep 30")",
+         "ready resized\n\n\n"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(test_support::outputOf(test_support::binaryDir() + "/bin/kxrun --rows 2 --cols 20 " +
+                                         c.steps + " -- " + c.program),
+                  c.screen)
+            << c.name;
 }
 
 } // namespace
