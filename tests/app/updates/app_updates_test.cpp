@@ -204,14 +204,23 @@ protected:
     // The text the user is shown once the check has ended; empty when it did not end.
     QString shownAfterCheck(const QUrl &feed, app::FeedCheckLimits limits = {})
     {
-        const QList<QMessageBox *> before = shownBoxes();
         QSettings store(dir.filePath("kestrune.conf"), QSettings::IniFormat);
         FeedUpdater updater(feed, QStringLiteral("1.0"), store, limits);
+        return shownAfterCheck(updater);
+    }
+
+    // The same for another check of an updater that may have checked before.
+    QString shownAfterCheck(FeedUpdater &updater)
+    {
+        const QList<QMessageBox *> before = shownBoxes();
         bool ended = false;
-        QObject::connect(&updater, &FeedUpdater::checkFinished, [&] { ended = true; });
+        const QMetaObject::Connection heard =
+            QObject::connect(&updater, &FeedUpdater::checkFinished, [&] { ended = true; });
         updater.checkForUpdates();
         EXPECT_FALSE(updater.canCheck()) << "one check at a time";
-        if (!app_test::waitUntil([&] { return ended; }, std::chrono::seconds(40)))
+        const bool done = app_test::waitUntil([&] { return ended; }, std::chrono::seconds(40));
+        QObject::disconnect(heard);
+        if (!done)
             return {};
         EXPECT_TRUE(updater.canCheck()) << "a check can be asked for again";
         QString shown;
@@ -283,6 +292,25 @@ TEST_F(FeedCheckTest, EachFeedEndsTheCheckWithItsOwnMessage)
         HttpsFeedServer server(c.answer);
         EXPECT_EQ(shownAfterCheck(server.url(), c.limits).toStdString(), c.shown.toStdString()) << c.name;
     }
+}
+
+// A feed whose handshake never ends times the check out; the next check, against the same
+// address now serving a feed, must not wait on what the first one left.
+TEST_F(FeedCheckTest, AStalledHandshakeLeavesNothingTheNextCheckWaitsOn)
+{
+    using namespace std::chrono_literals;
+    app_test::StalledHandshakeServer stalled;
+    QSettings store(dir.filePath("kestrune.conf"), QSettings::IniFormat);
+    FeedUpdater updater(stalled.url(), QStringLiteral("1.0"), store, {2s, 60s});
+    EXPECT_EQ(shownAfterCheck(updater).toStdString(), "The update check failed: The update feed timed out.");
+    EXPECT_EQ(stalled.connections(), 1);
+    // The server holds its end open: only the client can let the connection go.
+    EXPECT_TRUE(app_test::waitUntil([&] { return stalled.openConnections() == 0; }, 10s))
+        << "the timed-out check left its connection open";
+
+    stalled.stopListening();
+    HttpsFeedServer served(HttpsFeedServer::document(feedDocument("9.9.9")), stalled.port());
+    EXPECT_EQ(shownAfterCheck(updater).toStdString(), "Kestrune 9.9.9 is available. You have 1.0.");
 }
 
 // A body with no length announced: reading stops once a byte past the limit has come, even while
