@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -314,8 +315,9 @@ TEST_F(FeedCheckTest, AStalledHandshakeLeavesNothingTheNextCheckWaitsOn)
 }
 
 // A body with no length announced: reading stops once a byte past the limit has come, even while
-// the application is busy, so what the server could write is what the network's buffers take,
-// nowhere near what it would send.
+// the application is busy. The check's reply takes that byte and no more from the network (Qt's
+// count, whose last figure comes as the reply ends), and what the server could write is what the
+// network's buffers take, nowhere near what it would send.
 TEST_F(FeedCheckTest, ABodyPastTheLimitIsReadNoFurther)
 {
     HttpsFeedServer server(HttpsFeedServer::endless());
@@ -325,12 +327,18 @@ TEST_F(FeedCheckTest, ABodyPastTheLimitIsReadNoFurther)
     QObject::connect(&updater, &FeedUpdater::checkFinished,
                      [&](FeedUpdater::Outcome, const QString &text) { detail = text; });
     updater.checkForUpdates();
+    auto *reply = updater.findChild<QNetworkReply *>();
+    ASSERT_NE(reply, nullptr);
+    qint64 received = -1;
+    QObject::connect(reply, &QNetworkReply::downloadProgress,
+                     [&](qint64 bytes, qint64) { received = bytes; });
     // Once the body flows, the main thread held up: the network's own thread must not read on.
     ASSERT_TRUE(app_test::waitUntil([&] { return server.written() > 0 || !detail.isEmpty(); },
                                     std::chrono::seconds(40)));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(app_test::waitUntil([&] { return !detail.isEmpty(); }, std::chrono::seconds(40)));
     EXPECT_EQ(detail.toStdString(), "The update feed is too large.");
+    EXPECT_EQ(received, FeedUpdater::feedSizeLimit + 1) << "the body read up to the byte past the limit";
     EXPECT_LT(server.written(), networkBuffers() + 1024 * 1024);
 }
 
