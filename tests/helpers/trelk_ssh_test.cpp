@@ -385,7 +385,8 @@ TEST_F(TrelkSsh, ACommandEndedByASignalEndsTheHelperWithThatSignalsStatus)
         EXPECT_NE(trelk.output().find("before-the-signal"), std::string::npos);
         EXPECT_TRUE(hasEvent(trelk, std::string("Remote process ended with signal ") + signal))
             << events(trelk);
-        EXPECT_TRUE(hasEvent(trelk, "Session ended (" + std::to_string(status) + ")")) << events(trelk);
+        // The session's end is the application's line, written as the session completes.
+        EXPECT_FALSE(hasEvent(trelk, "Session ended")) << events(trelk);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -204,14 +205,23 @@ protected:
     // The text the user is shown once the check has ended; empty when it did not end.
     QString shownAfterCheck(const QUrl &feed, app::FeedCheckLimits limits = {})
     {
-        const QList<QMessageBox *> before = shownBoxes();
         QSettings store(dir.filePath("kestrune.conf"), QSettings::IniFormat);
         FeedUpdater updater(feed, QStringLiteral("1.0"), store, limits);
+        return shownAfterCheck(updater);
+    }
+
+    // The same for another check of an updater that may have checked before.
+    QString shownAfterCheck(FeedUpdater &updater)
+    {
+        const QList<QMessageBox *> before = shownBoxes();
         bool ended = false;
-        QObject::connect(&updater, &FeedUpdater::checkFinished, [&] { ended = true; });
+        const QMetaObject::Connection heard =
+            QObject::connect(&updater, &FeedUpdater::checkFinished, [&] { ended = true; });
         updater.checkForUpdates();
         EXPECT_FALSE(updater.canCheck()) << "one check at a time";
-        if (!app_test::waitUntil([&] { return ended; }, std::chrono::seconds(40)))
+        const bool done = app_test::waitUntil([&] { return ended; }, std::chrono::seconds(40));
+        QObject::disconnect(heard);
+        if (!done)
             return {};
         EXPECT_TRUE(updater.canCheck()) << "a check can be asked for again";
         QString shown;
@@ -285,9 +295,29 @@ TEST_F(FeedCheckTest, EachFeedEndsTheCheckWithItsOwnMessage)
     }
 }
 
+// A feed whose handshake never ends times the check out; the next check, against the same
+// address now serving a feed, must not wait on what the first one left.
+TEST_F(FeedCheckTest, AStalledHandshakeLeavesNothingTheNextCheckWaitsOn)
+{
+    using namespace std::chrono_literals;
+    app_test::StalledHandshakeServer stalled;
+    QSettings store(dir.filePath("kestrune.conf"), QSettings::IniFormat);
+    FeedUpdater updater(stalled.url(), QStringLiteral("1.0"), store, {2s, 60s});
+    EXPECT_EQ(shownAfterCheck(updater).toStdString(), "The update check failed: The update feed timed out.");
+    EXPECT_EQ(stalled.connections(), 1);
+    // The server holds its end open: only the client can let the connection go.
+    EXPECT_TRUE(app_test::waitUntil([&] { return stalled.openConnections() == 0; }, 10s))
+        << "the timed-out check left its connection open";
+
+    stalled.stopListening();
+    HttpsFeedServer served(HttpsFeedServer::document(feedDocument("9.9.9")), stalled.port());
+    EXPECT_EQ(shownAfterCheck(updater).toStdString(), "Kestrune 9.9.9 is available. You have 1.0.");
+}
+
 // A body with no length announced: reading stops once a byte past the limit has come, even while
-// the application is busy, so what the server could write is what the network's buffers take,
-// nowhere near what it would send.
+// the application is busy. The check's reply takes that byte and no more from the network (Qt's
+// count, whose last figure comes as the reply ends), and what the server could write is what the
+// network's buffers take, nowhere near what it would send.
 TEST_F(FeedCheckTest, ABodyPastTheLimitIsReadNoFurther)
 {
     HttpsFeedServer server(HttpsFeedServer::endless());
@@ -297,12 +327,18 @@ TEST_F(FeedCheckTest, ABodyPastTheLimitIsReadNoFurther)
     QObject::connect(&updater, &FeedUpdater::checkFinished,
                      [&](FeedUpdater::Outcome, const QString &text) { detail = text; });
     updater.checkForUpdates();
+    auto *reply = updater.findChild<QNetworkReply *>();
+    ASSERT_NE(reply, nullptr);
+    qint64 received = -1;
+    QObject::connect(reply, &QNetworkReply::downloadProgress,
+                     [&](qint64 bytes, qint64) { received = bytes; });
     // Once the body flows, the main thread held up: the network's own thread must not read on.
     ASSERT_TRUE(app_test::waitUntil([&] { return server.written() > 0 || !detail.isEmpty(); },
                                     std::chrono::seconds(40)));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(app_test::waitUntil([&] { return !detail.isEmpty(); }, std::chrono::seconds(40)));
     EXPECT_EQ(detail.toStdString(), "The update feed is too large.");
+    EXPECT_EQ(received, FeedUpdater::feedSizeLimit + 1) << "the body read up to the byte past the limit";
     EXPECT_LT(server.written(), networkBuffers() + 1024 * 1024);
 }
 

@@ -97,9 +97,42 @@ void writeHead(QSslSocket &socket, const QByteArray &fields)
 
 } // namespace
 
-HttpsFeedServer::HttpsFeedServer(Answer answer)
-    : answer_(std::move(answer)), trustedBefore_(QSslConfiguration::defaultConfiguration()),
-      server_(new QSslServer)
+FeedListener::FeedListener(QTcpServer *server, int port, Take take)
+    : server_(server), port_(port != 0 ? port : sshtest::freePort())
+{
+    server_->moveToThread(&thread_);
+    thread_.start();
+    QMetaObject::invokeMethod(
+        server_,
+        [this, take = std::move(take)] {
+            EXPECT_TRUE(server_->listen(QHostAddress::LocalHost, quint16(port_)))
+                << server_->errorString().toStdString();
+            QObject::connect(server_, &QTcpServer::pendingConnectionAvailable, server_, [this, take] {
+                while (QTcpSocket *connection = server_->nextPendingConnection())
+                    take(connection);
+            });
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+FeedListener::~FeedListener()
+{
+    QMetaObject::invokeMethod(
+        server_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+}
+
+QUrl FeedListener::url() const { return QUrl(QStringLiteral("https://127.0.0.1:%1/feed.json").arg(port_)); }
+
+void FeedListener::stopListening()
+{
+    QMetaObject::invokeMethod(
+        server_, [this] { server_->close(); }, Qt::BlockingQueuedConnection);
+}
+
+HttpsFeedServer::HttpsFeedServer(Answer answer, int port)
+    : answer_(std::move(answer)), trustedBefore_(QSslConfiguration::defaultConfiguration())
 {
     const Credentials credentials = throwawayCredentials();
     QSslConfiguration trusting = trustedBefore_;
@@ -109,36 +142,17 @@ HttpsFeedServer::HttpsFeedServer(Answer answer)
     QSslConfiguration serving = QSslConfiguration::defaultConfiguration();
     serving.setLocalCertificate(credentials.certificate);
     serving.setPrivateKey(credentials.key);
-    server_->setSslConfiguration(serving);
-    port_ = sshtest::freePort();
-    server_->moveToThread(&thread_);
-    thread_.start();
-    QMetaObject::invokeMethod(
-        server_,
-        [this] {
-            EXPECT_TRUE(server_->listen(QHostAddress::LocalHost, quint16(port_)))
-                << server_->errorString().toStdString();
-            QObject::connect(server_, &QSslServer::pendingConnectionAvailable, server_, [this] {
-                while (QTcpSocket *connection = server_->nextPendingConnection())
-                    answerOnRequest(qobject_cast<QSslSocket *>(connection));
-            });
-        },
-        Qt::BlockingQueuedConnection);
+    auto *server = new QSslServer;
+    server->setSslConfiguration(serving);
+    listener_ = std::make_unique<FeedListener>(server, port, [this](QTcpSocket *connection) {
+        answerOnRequest(qobject_cast<QSslSocket *>(connection));
+    });
 }
 
 HttpsFeedServer::~HttpsFeedServer()
 {
-    // The connections are the server's children.
-    QMetaObject::invokeMethod(
-        server_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
+    listener_.reset();
     QSslConfiguration::setDefaultConfiguration(trustedBefore_);
-}
-
-QUrl HttpsFeedServer::url() const
-{
-    return QUrl(QStringLiteral("https://127.0.0.1:%1/feed.json").arg(port_));
 }
 
 void HttpsFeedServer::answerOnRequest(QSslSocket *socket)
@@ -199,6 +213,16 @@ HttpsFeedServer::Answer HttpsFeedServer::announcing(qint64 length)
 HttpsFeedServer::Answer HttpsFeedServer::silence()
 {
     return [](QSslSocket &) {};
+}
+
+StalledHandshakeServer::StalledHandshakeServer()
+    : listener_(new QTcpServer, 0, [this](QTcpSocket *connection) {
+          // Kept and never read: the client's hello goes unanswered.
+          ++connections_;
+          ++open_;
+          QObject::connect(connection, &QTcpSocket::disconnected, connection, [this] { --open_; });
+      })
+{
 }
 
 } // namespace app_test

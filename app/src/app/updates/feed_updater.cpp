@@ -24,7 +24,7 @@ QString tooLarge() { return FeedUpdater::tr("The update feed is too large."); }
 FeedUpdater::FeedUpdater(QUrl feed, QString currentVersion, QSettings &settings, FeedCheckLimits limits,
                          QObject *parent)
     : QObject(parent), feed_(std::move(feed)), currentVersion_(std::move(currentVersion)),
-      settings_(settings), limits_(limits), network_(new QNetworkAccessManager(this))
+      settings_(settings), limits_(limits)
 {
     automaticallyChecks_ = settings_.value(automaticKey, true).toBool();
     automaticTimer_.setSingleShot(true);
@@ -76,7 +76,10 @@ void FeedUpdater::startCheck(bool userInitiated)
     // A redirect may not leave https.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(int(limits_.silence.count()));
-    QNetworkReply *reply = network_->get(request);
+    // A manager of the check's own: an aborted reply may leave its connection in the manager's
+    // cache, still waiting on the server, and a later request there would queue behind it.
+    auto *network = new QNetworkAccessManager(this);
+    QNetworkReply *reply = network->get(request);
     // Network reads wait while a byte past the limit is unread, so the limit bounds what is read.
     reply->setReadBufferSize(feedSizeLimit + 1);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
@@ -103,7 +106,8 @@ void FeedUpdater::stopCheck(const QString &reason)
 
 void FeedUpdater::finishCheck(QNetworkReply *reply, bool userInitiated)
 {
-    reply->deleteLater();
+    // The reply is the manager's child; its connections close with the manager.
+    reply->manager()->deleteLater();
     running_ = nullptr;
     deadline_.stop();
     setCanCheck(true);

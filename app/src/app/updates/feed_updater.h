@@ -5,7 +5,8 @@
  * flags; the automatic-check choice is kept in the given settings. A check ends within its
  * limits whatever the feed does: a feed silent too long or slower than the whole check's
  * deadline has timed out, and one that sends (or announces) more than a feed document holds is
- * too large, read no further.
+ * too large, read no further. Each check has a network of its own, let go when it ends, so nothing
+ * a check leaves behind (a connection whose handshake never ended) holds up the next.
  */
 #pragma once
 
@@ -18,7 +19,6 @@
 
 #include <chrono>
 
-class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace app {
@@ -68,7 +68,6 @@ private:
     QString currentVersion_;
     QSettings &settings_;
     FeedCheckLimits limits_;
-    QNetworkAccessManager *network_;
     QTimer automaticTimer_;
     QTimer deadline_;
     QPointer<QNetworkReply> running_;

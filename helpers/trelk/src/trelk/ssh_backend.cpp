@@ -169,7 +169,7 @@ void SshBackend::sessionClosed()
         events_.log("Remote process ended with signal " + signal->name);
         status = signalStatus(signal->name);
     }
-    events_.log("Session ended (" + std::to_string(status) + ")");
+    // The status ends the helper; the application logs the session's end as it completes.
     ending_ = true;
     host_.ended(status);
 }

@@ -1,8 +1,8 @@
 /*
  * The SSH session wait with the real helper through AppModel::connect against OpenSSH sshd on
  * 127.0.0.1: the first contact's host-key sheet is accepted once (nothing is trusted) and the
- * wait sees the login, the remote command's marker and the end; a password login is a
- * credential prompt the wait refuses.
+ * wait sees the login, the remote command's marker and the end, which the event log holds once
+ * whatever the command's status; a password login is a credential prompt the wait refuses.
  */
 #include "../../../helpers/support/sshd_server.h"
 #include "../../model/model_environment.h"
@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -52,7 +53,8 @@ protected:
     }
 
     // A remote command that prints the marker and ends, as root on the server.
-    kit::ConnectionProfile commandProfile(int port, std::string keyPath) const
+    kit::ConnectionProfile commandProfile(int port, std::string keyPath,
+                                          std::string command = "echo TRELK_WAIT_OK") const
     {
         kit::ConnectionProfile profile("", kit::ConnectionKind::ssh, "127.0.0.1", port, "root",
                                        std::move(keyPath), 9600);
@@ -60,7 +62,7 @@ protected:
         kit::ConnectionOptions options;
         options.agentAuthentication = kit::AgentAuthentication::disabled;
         options.sshSessionMode = kit::SSHSessionMode::command;
-        options.remoteCommand = "echo TRELK_WAIT_OK";
+        options.remoteCommand = std::move(command);
         profile.setConnectionOptions(options);
         return profile;
     }
@@ -103,6 +105,31 @@ TEST_F(SshSessionWaitTrelk, AcceptsTheFirstHostKeyOnceAndSeesTheCommandEnd)
     EXPECT_NE(session.copy(true).find("TRELK_WAIT_OK"), std::string::npos);
     EXPECT_FALSE(session.isRunning());
     EXPECT_EQ(contents(model->storageDirectory()), trustBefore);
+    model->disconnectAll();
+}
+
+// The application logs the session's end as it completes; nothing else writes that line.
+TEST_F(SshSessionWaitTrelk, ACommandsEndIsOneEventLogEntry)
+{
+    sshtest::SshdServer server;
+    ASSERT_TRUE(server.running());
+    for (const auto &[exit, ended] :
+         {std::pair{"exit 3", "Session ended (3)"}, std::pair{"exit 0", "Session ended"}}) {
+        SCOPED_TRACE(exit);
+        EXPECT_EQ(connectAndWait(commandProfile(server.port(), server.userKeyPath(),
+                                                std::string("echo TRELK_WAIT_OK; ") + exit)),
+                  std::nullopt);
+        const app::TerminalSession &session = model->terminalController()->workspace().session();
+        EXPECT_EQ(session.state(), ended);
+        const auto &events = session.eventLog().events();
+        EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                                [](const kit::SessionEvent &event) {
+                                    return event.message.starts_with("Session ended");
+                                }),
+                  1)
+            << session.eventLog().text();
+        EXPECT_EQ(events.back().message, ended) << session.eventLog().text();
+    }
     model->disconnectAll();
 }
 
