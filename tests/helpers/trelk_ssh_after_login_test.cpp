@@ -5,7 +5,7 @@
  * display, the reason of a DISCONNECT, a -L or SOCKS channel refused), a line shown during a
  * shell's session comes after the data before it while the loop serves the server with the
  * terminal unread, and a flood of such lines holds reading, a forward the server grants is
- * enabled only on a TCP port it names, unknown messages are answered UNIMPLEMENTED with their
+ * enabled only on a TCP port it names (else cancelled, and logged once), unknown messages are answered UNIMPLEMENTED with their
  * sequence numbers while the connection goes on, and the smaller cases of what a server says.
  */
 #include "../shared/hex_text.h"
@@ -93,6 +93,15 @@ struct AfterLogin {
     TrelkApplication app;
     std::unique_ptr<TrelkProcess> trelk;
 };
+
+std::size_t occurrences(const std::string &text, const std::string &needle)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos;
+         at = text.find(needle, at + needle.size()))
+        count++;
+    return count;
+}
 
 // The refusal reason of a channel open that refers to nothing the client asked for.
 constexpr int kProhibited = 1;
@@ -218,15 +227,16 @@ TEST(TrelkAfterLogin, AForwardIsEnabledOnlyOnATcpPortTheServerNames)
         std::optional<int> granted; // the port the server's success names
         std::string outcome; // what the event line says after "to <target>"
         std::string refusal; // of the forwarded connection, when it is refused
+        long cancelled; // the port the refused grant's cancel names
     } cases[] = {
         {"any port, none named", 0, std::nullopt,
-         " refused: the server granted it without the port it listens on", "localhost:0"},
+         " refused: the server granted it without the port it listens on", "localhost:0", 0},
         {"any port, 0 named", 0, 0, " refused: the server granted it on port 0, which is not a TCP port",
-         "localhost:0"},
+         "localhost:0", 0},
         {"any port, 70000 named", 0, 70000,
-         " refused: the server granted it on port 70000, which is not a TCP port", "localhost:70000"},
-        {"any port, a TCP port named", 0, named, " enabled", ""},
-        {"a chosen port", asked, std::nullopt, " enabled", ""},
+         " refused: the server granted it on port 70000, which is not a TCP port", "localhost:70000", 70000},
+        {"any port, a TCP port named", 0, named, " enabled", "", 0},
+        {"a chosen port", asked, std::nullopt, " enabled", "", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,9 +258,20 @@ TEST(TrelkAfterLogin, AForwardIsEnabledOnlyOnATcpPortTheServerNames)
         }
         EXPECT_EQ(log.find(target + " enabled"), std::string::npos) << log;
         EXPECT_EQ(report["open"], nlohmann::json({{"refused", kProhibited}})) << report.dump();
+        // The server is told to stop what it granted, under the port it named (the one asked
+        // for when it named none), and said so once; what it forwards all the same is refused,
+        // and logged only the first time.
+        EXPECT_EQ(report["cancel"],
+                  nlohmann::json({{"bind", report["request"]["bind"]}, {"port", c.cancelled}}))
+            << report.dump();
+        EXPECT_EQ(occurrences(log, line), 1u) << log;
+        EXPECT_EQ(occurrences(log, "Remote port forwarding from localhost:0 to " + target + " cancelled"), 1u)
+            << log;
+        EXPECT_EQ(report["refusals"], nlohmann::json({kProhibited, kProhibited, kProhibited}))
+            << report.dump();
         const std::string refused =
             "Refused a forwarded connection for " + c.refusal + ", which was not asked for";
-        EXPECT_NE(log.find(refused), std::string::npos) << refused << "\n" << log;
+        EXPECT_EQ(occurrences(log, refused), 1u) << refused << "\n" << log;
     }
 }
 
