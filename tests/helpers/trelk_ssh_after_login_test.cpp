@@ -187,8 +187,8 @@ TEST(TrelkAfterLogin, ALineShownDuringTheSessionComesAfterTheDataBeforeItAndNeve
 
 TEST(TrelkAfterLogin, AFloodOfShownLinesHoldsReadingWhileTheTerminalIsFull)
 {
-    // Held, trelk peaked at about 16 MiB, taking some 3.6 MB of messages; taking the whole 64 MiB
-    // flood, it holds it all.
+    // Held, trelk peaked at about 16 MiB, having taken some 3.6 MB of messages; unheld, it took
+    // the whole 64 MiB flood and peaked at about 78 MiB.
 #ifdef __SANITIZE_ADDRESS__
     constexpr long kPeakLimitKiB = (32 + 448) * 1024; // the sanitizer's shadow and held-back blocks
 #else

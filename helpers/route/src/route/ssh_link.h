@@ -41,8 +41,9 @@ public:
     ssh::Connection &connection();
     bool hasConnection() const { return connection_ != nullptr; }
 
-    // The next event that is not a log line, waiting in the loop (shown lines are shown on the way). Throws FatalError with the
-    // transport's sentence when the connection ends, HelperExit when the loop stops.
+    // The next event that is not a log line, waiting in the loop; shown lines on the way are
+    // shown. Throws FatalError with the transport's sentence when the connection ends, HelperExit
+    // when the loop stops.
     ssh::Event nextEvent();
     // From now on events (log lines aside) go to the handler as they arrive, connection packets
     // to the connection layer.

@@ -371,7 +371,7 @@ ChannelHandler *Forwarding::acceptForwarded(Channel &ch, Reader &args, OpenFailu
     }
     if (!match) {
         why = OpenFailure::prohibited;
-        // A server that goes on forwarding for a grant refused and cancelled is told so once.
+        // What a server forwards all the same for a grant refused and cancelled is logged once.
         if (refusedGrant && std::exchange(targets_[*refusedGrant].connectionRefused, true))
             return nullptr;
         conn_.log("Refused a forwarded connection for " + endpointText(sanitisePeerText(address, 256), port) +
