@@ -2,8 +2,10 @@
  * trelk against the hostile python3 server (fixtures/hostile_ssh_server.py, mode "connection")
  * once the login is done: the server's text reaches the terminal and the event channel only in
  * its safe form wherever it shows (the banner, a channel type refused, a debug message marked for
- * display, the reason of a DISCONNECT, a -L or SOCKS channel refused), a forward the server grants is
- * enabled only on a TCP port it names, unknown messages are answered UNIMPLEMENTED with their
+ * display, the reason of a DISCONNECT, a -L or SOCKS channel refused), a line shown during a
+ * shell's session comes after the data before it while the loop serves the server with the
+ * terminal unread, and a flood of such lines holds reading, a forward the server grants is
+ * enabled only on a TCP port it names (else cancelled, and logged once), unknown messages are answered UNIMPLEMENTED with their
  * sequence numbers while the connection goes on, and the smaller cases of what a server says.
  */
 #include "../shared/hex_text.h"
@@ -14,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
+#include <cstdio>
+#include <fstream>
 #include <optional>
 
 namespace {
@@ -25,11 +31,15 @@ const char *const kHostile = "hostile_ssh_server.py";
 
 // The server on a port of the registry, logging trelk in and acting as `arguments` say.
 struct AfterLogin {
-    explicit AfterLogin(std::vector<std::string> arguments, std::vector<std::string> options = {})
+    // `shell`: trelk starts a shell, which the server's acts "shell" and "data" serve; else -N.
+    explicit AfterLogin(std::vector<std::string> arguments, std::vector<std::string> options = {},
+                        bool shell = false)
         : server("connection", withPort(std::move(arguments)), kHostile)
     {
-        std::vector<std::string> args{"-ssh",     "-P", std::to_string(server.port()), "-l", "tester",
-                                      "-noagent", "-N"};
+        std::vector<std::string> args{"-ssh", "-P",     std::to_string(server.port()),
+                                      "-l",   "tester", "-noagent"};
+        if (!shell)
+            args.push_back("-N");
         args.insert(args.end(), options.begin(), options.end());
         args.push_back("127.0.0.1");
         trelk = std::make_unique<TrelkProcess>(args, nativeRequests, true);
@@ -40,6 +50,34 @@ struct AfterLogin {
     {
         arguments.insert(arguments.end(), {"--port", std::to_string(sshtest::freePort())});
         return arguments;
+    }
+
+    // With the acts "pause" twice and --go `go`: serves trelk to the server's first pause, then
+    // leaves the terminal unread, serving the events only as a busy application does, until the
+    // second, and lets the server go on with the terminal read again. What the server reported
+    // at the second pause; empty when it never came to it.
+    nlohmann::json withTerminalUnread(const std::string &go)
+    {
+        auto pausedAt = [&](int n) {
+            trelk->waitUntil(
+                [&] {
+                    const nlohmann::json seen = server.peek();
+                    return seen.value("pauses", 0) >= n || seen.contains("error");
+                },
+                120000);
+            return server.peek().value("pauses", 0) >= n;
+        };
+        trelk->readTerminal(false);
+        if (!pausedAt(1))
+            return {};
+        std::ofstream(go + ".1") << "go\n";
+        const bool paused = pausedAt(2);
+        const nlohmann::json seen = server.peek();
+        trelk->readTerminal(true);
+        if (!paused)
+            return {};
+        std::ofstream(go + ".2") << "go\n";
+        return seen;
     }
 
     // trelk ends at the server's DISCONNECT, with its reason on the terminal; the server's report.
@@ -55,6 +93,15 @@ struct AfterLogin {
     TrelkApplication app;
     std::unique_ptr<TrelkProcess> trelk;
 };
+
+std::size_t occurrences(const std::string &text, const std::string &needle)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos;
+         at = text.find(needle, at + needle.size()))
+        count++;
+    return count;
+}
 
 // The refusal reason of a channel open that refers to nothing the client asked for.
 constexpr int kProhibited = 1;
@@ -84,6 +131,91 @@ TEST(TrelkAfterLogin, ServerTextIsShownOnlySafelyWhereverItShows)
     }
 }
 
+// The fixture's "data" lines first to first + count - 1, each in its own colour.
+std::string dataLines(int first, int count)
+{
+    std::string text;
+    char line[32];
+    for (int i = first; i < first + count; i++) {
+        std::snprintf(line, sizeof line, "\x1b[1;3%dm%07d\x1b[0m\r\n", i % 8, i);
+        text += line;
+    }
+    return text;
+}
+
+// Empty when the terminal's input ends with `expected`; else where it first differs and where
+// `mark` is, for a test's message.
+std::string endDifference(const std::string &out, const std::string &expected, const std::string &mark)
+{
+    const std::size_t start = out.size() >= expected.size() ? out.size() - expected.size() : 0;
+    std::size_t same = 0;
+    while (start + same < out.size() && same < expected.size() && out[start + same] == expected[same])
+        same++;
+    if (same == expected.size())
+        return "";
+    const std::size_t at = out.find(mark);
+    return "terminal input " + std::to_string(out.size()) + " bytes, expected its last " +
+           std::to_string(expected.size()) + ", first difference at byte " + std::to_string(start + same) +
+           "; \"" + mark + "\" at byte " + (at == std::string::npos ? "none" : std::to_string(at));
+}
+
+const std::string kDisconnected =
+    "\r\nFATAL ERROR: Server sent disconnect message type 11 (by application): \"done\"\r\n";
+
+TEST(TrelkAfterLogin, ALineShownDuringTheSessionComesAfterTheDataBeforeItAndNeverHoldsTheLoop)
+{
+    // 300,000 bytes: with what the pseudo-terminal holds, the queue is past its bound when the
+    // line joins it.
+    constexpr int kLines = 15000;
+    sshtest::TempDir dir;
+    const std::string go = dir.file("go");
+    AfterLogin run({"--acts", "shell,pause,data,debug,probes,pause,data", "--data-lines",
+                    std::to_string(kLines), "--display", "--text-hex", hex("shown \x1b[1mhere"),
+                    "--reason-hex", hex("done"), "--go", go},
+                   {}, true);
+    // The data, the line and the probes come while the terminal is unread: the probes are
+    // answered all the same. Then more data, and the DISCONNECT behind it while it is queued.
+    const nlohmann::json unread = run.withTerminalUnread(go);
+    ASSERT_FALSE(unread.empty()) << run.server.peek().dump() << events(*run.trelk);
+    EXPECT_EQ(unread.value("answered", 0), 5) << unread.dump();
+    run.finish();
+    const std::string shown = "Server debug message: shown ?[1mhere\r\n";
+    const std::string expected = dataLines(0, kLines) + shown + dataLines(kLines, kLines) + kDisconnected;
+    EXPECT_EQ(endDifference(run.trelk->output(), expected, shown), "");
+    EXPECT_TRUE(hasEvent(*run.trelk, "Server debug message: shown ?[1mhere")) << events(*run.trelk);
+}
+
+TEST(TrelkAfterLogin, AFloodOfShownLinesHoldsReadingWhileTheTerminalIsFull)
+{
+    // Held, trelk peaked at about 16 MiB, having taken some 3.6 MB of messages; unheld, it took
+    // the whole 64 MiB flood and peaked at about 78 MiB.
+#ifdef __SANITIZE_ADDRESS__
+    constexpr long kPeakLimitKiB = (32 + 448) * 1024; // the sanitizer's shadow and held-back blocks
+#else
+    constexpr long kPeakLimitKiB = 32 * 1024;
+#endif
+    sshtest::TempDir dir;
+    const std::string go = dir.file("go");
+    AfterLogin run({"--acts", "shell,pause,debug-flood,pause", "--reason-hex", hex("done"), "--go", go}, {},
+                   true);
+    const nlohmann::json flooded = run.withTerminalUnread(go);
+    ASSERT_FALSE(flooded.empty()) << run.server.peek().dump() << events(*run.trelk);
+    EXPECT_TRUE(flooded.value("stalled", false)) << flooded.dump();
+    run.finish();
+    // Every message the server sent arrives, in order and whole, and the end after them.
+    std::string expected;
+    const int count = flooded.value("debugs", 0);
+    char number[16];
+    for (int i = 0; i < count; i++) {
+        std::snprintf(number, sizeof number, "%06d ", i);
+        expected += "Server debug message: flood " + std::string(number) + std::string(1000, 'y') + "\r\n";
+    }
+    EXPECT_EQ(endDifference(run.trelk->output(), expected + kDisconnected, "flood 000000"), "") << count;
+    EXPECT_LT(run.trelk->peakResidentKiB(), kPeakLimitKiB) << flooded.dump();
+    std::cout << count << " debug messages (" << flooded.value("sent", 0L) << " bytes) taken, peak resident "
+              << run.trelk->peakResidentKiB() << " KiB\n";
+}
+
 TEST(TrelkAfterLogin, AForwardIsEnabledOnlyOnATcpPortTheServerNames)
 {
     const int destination = sshtest::freePort();
@@ -95,15 +227,16 @@ TEST(TrelkAfterLogin, AForwardIsEnabledOnlyOnATcpPortTheServerNames)
         std::optional<int> granted; // the port the server's success names
         std::string outcome; // what the event line says after "to <target>"
         std::string refusal; // of the forwarded connection, when it is refused
+        long cancelled; // the port the refused grant's cancel names
     } cases[] = {
         {"any port, none named", 0, std::nullopt,
-         " refused: the server granted it without the port it listens on", "localhost:0"},
+         " refused: the server granted it without the port it listens on", "localhost:0", 0},
         {"any port, 0 named", 0, 0, " refused: the server granted it on port 0, which is not a TCP port",
-         "localhost:0"},
+         "localhost:0", 0},
         {"any port, 70000 named", 0, 70000,
-         " refused: the server granted it on port 70000, which is not a TCP port", "localhost:70000"},
-        {"any port, a TCP port named", 0, named, " enabled", ""},
-        {"a chosen port", asked, std::nullopt, " enabled", ""},
+         " refused: the server granted it on port 70000, which is not a TCP port", "localhost:70000", 70000},
+        {"any port, a TCP port named", 0, named, " enabled", "", 0},
+        {"a chosen port", asked, std::nullopt, " enabled", "", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,9 +258,20 @@ TEST(TrelkAfterLogin, AForwardIsEnabledOnlyOnATcpPortTheServerNames)
         }
         EXPECT_EQ(log.find(target + " enabled"), std::string::npos) << log;
         EXPECT_EQ(report["open"], nlohmann::json({{"refused", kProhibited}})) << report.dump();
+        // The server is told to stop what it granted, under the port it named (the one asked
+        // for when it named none), and said so once; what it forwards all the same is refused,
+        // and logged only the first time.
+        EXPECT_EQ(report["cancel"],
+                  nlohmann::json({{"bind", report["request"]["bind"]}, {"port", c.cancelled}}))
+            << report.dump();
+        EXPECT_EQ(occurrences(log, line), 1u) << log;
+        EXPECT_EQ(occurrences(log, "Remote port forwarding from localhost:0 to " + target + " cancelled"), 1u)
+            << log;
+        EXPECT_EQ(report["refusals"], nlohmann::json({kProhibited, kProhibited, kProhibited}))
+            << report.dump();
         const std::string refused =
             "Refused a forwarded connection for " + c.refusal + ", which was not asked for";
-        EXPECT_NE(log.find(refused), std::string::npos) << refused << "\n" << log;
+        EXPECT_EQ(occurrences(log, refused), 1u) << refused << "\n" << log;
     }
 }
 

@@ -277,13 +277,15 @@ bool HelperProcess::holdsInputBack() const
 
 void HelperProcess::pump(int timeoutMs)
 {
-    std::vector<pollfd> fds{{master_, POLLIN, 0}};
+    std::vector<pollfd> fds;
+    if (readingTerminal_)
+        fds.push_back({master_, POLLIN, 0});
     if (channel_ && channel_->parent() >= 0)
         fds.push_back({channel_->parent(), POLLIN, 0});
     ::poll(fds.data(), fds.size(), timeoutMs);
     char buffer[65536];
     ssize_t n;
-    while ((n = ::read(master_, buffer, sizeof buffer)) > 0)
+    while (readingTerminal_ && (n = ::read(master_, buffer, sizeof buffer)) > 0)
         output_.append(buffer, static_cast<std::size_t>(n));
     if (channel_ && channel_->parent() >= 0) {
         for (auto &message : channel_->poll()) {

@@ -62,6 +62,8 @@ public:
     // the terminal stays full while the helper sleeps, so a loaded machine's stall (the helper
     // runnable but waiting for a processor) is never taken for it.
     std::optional<std::size_t> typeUntilRefused(std::size_t limit);
+    // Off: pumping serves the frames only and leaves the terminal unread, as a busy application does.
+    void readTerminal(bool on) { readingTerminal_ = on; }
     // Pumps output and frames until `done` holds; false on timeout.
     bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
     // Pumps until `needle` shows in the output; false on timeout.
@@ -95,6 +97,7 @@ private:
     long peakResidentKiB_ = 0;
     std::unique_ptr<kit::HelperEventChannel> channel_;
     std::string output_;
+    bool readingTerminal_ = true;
     std::vector<kit::HelperMessage> messages_;
 };
 

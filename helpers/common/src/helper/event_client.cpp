@@ -102,7 +102,8 @@ void EventClient::log(std::string_view text)
 void EventClient::report(std::string_view text)
 {
     log(text);
-    writeToTerminal(std::string(text) + "\r\n");
+    const std::string line = std::string(text) + "\r\n";
+    terminal_ ? terminal_->show(line) : writeToTerminal(line);
 }
 
 bool EventClient::exchange(kit::HelperMessage message)

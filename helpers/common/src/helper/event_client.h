@@ -10,6 +10,7 @@
 
 #include "helper/event_loop.h"
 #include "helper/helper_environment.h"
+#include "helper/terminal_sink.h"
 
 #include "kit/channel/helper_channel_end.h"
 
@@ -37,6 +38,10 @@ public:
     // An event-log line the user also reads on the terminal: why a login fell back or the
     // connection ended, where the session window shows it.
     void report(std::string_view text);
+    // From now on (until null) `report` shows its lines through the sink, not straight away.
+    void showThrough(TerminalSink *sink) { terminal_ = sink; }
+    // True while that sink takes no more lines: their sources stop reading.
+    bool terminalFull() const { return terminal_ && terminal_->full(); }
 
     // Each sets the request's id, sends it and waits for its reply. Throws HelperExit when the
     // loop is stopped while waiting.
@@ -76,6 +81,7 @@ private:
     std::optional<kit::ApplicationMessage> reply_;
     std::function<void()> onBreak_;
     std::function<void()> onRekey_;
+    TerminalSink *terminal_ = nullptr;
 };
 
 // Runs `body` with the helper's event loop, which SIGHUP stops with status 1, and its event

@@ -32,10 +32,9 @@ void writeToTerminal(const std::string &text)
     }
 }
 
-void printFatalError(const std::string &sentence)
-{
-    writeToTerminal("\r\nFATAL ERROR: " + sentence + "\r\n");
-}
+std::string fatalErrorLine(const std::string &sentence) { return "\r\nFATAL ERROR: " + sentence + "\r\n"; }
+
+void printFatalError(const std::string &sentence) { writeToTerminal(fatalErrorLine(sentence)); }
 
 void keepMemoryPrivate()
 {

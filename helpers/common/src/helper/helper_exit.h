@@ -20,7 +20,9 @@ struct HelperExit {
     int status;
 };
 
-// Writes "FATAL ERROR: " and the sentence as one line on the terminal (standard output).
+// "FATAL ERROR: " and the sentence as one line of its own.
+std::string fatalErrorLine(const std::string &sentence);
+// Writes that line on the terminal (standard output).
 void printFatalError(const std::string &sentence);
 
 // Makes the process non-dumpable with no core size: a crash then leaves no key on disk and

@@ -16,8 +16,11 @@ constexpr std::size_t kEventOverhead = 64;
 
 std::size_t eventCost(const ssh::Event &event)
 {
-    auto *packet = std::get_if<ssh::event::Packet>(&event);
-    return kEventOverhead + (packet ? packet->payload.size() : 0);
+    if (auto *packet = std::get_if<ssh::event::Packet>(&event))
+        return kEventOverhead + packet->payload.size();
+    if (auto *log = std::get_if<ssh::event::Log>(&event))
+        return kEventOverhead + log->text.size();
+    return kEventOverhead;
 }
 
 } // namespace
@@ -68,11 +71,17 @@ std::string closedSentence(const ssh::event::Closed &closed)
 
 ssh::Event SshLink::nextEvent()
 {
-    loop_.runUntil([this] { return !pending_.empty(); });
-    ssh::Event event = unqueue();
-    if (auto *closed = std::get_if<ssh::event::Closed>(&event))
-        throw helper::FatalError(closedSentence(*closed));
-    return event;
+    for (;;) {
+        loop_.runUntil([this] { return !pending_.empty(); });
+        ssh::Event event = unqueue();
+        if (auto *log = std::get_if<ssh::event::Log>(&event)) {
+            events_.report(log->text);
+            continue;
+        }
+        if (auto *closed = std::get_if<ssh::event::Closed>(&event))
+            throw helper::FatalError(closedSentence(*closed));
+        return event;
+    }
 }
 
 void SshLink::onEvent(std::function<void(ssh::Event &)> handler)
@@ -83,9 +92,10 @@ void SshLink::onEvent(std::function<void(ssh::Event &)> handler)
 
 void SshLink::takeEvents()
 {
+    // A line shown on the terminal keeps its place behind the channel data received before it.
     while (auto event = transport_->nextEvent()) {
-        if (auto *log = std::get_if<ssh::event::Log>(&*event))
-            log->shown ? events_.report(log->text) : events_.log(log->text);
+        if (auto *log = std::get_if<ssh::event::Log>(&*event); log && !log->shown)
+            events_.log(log->text);
         else
             queue(std::move(*event));
     }
@@ -97,7 +107,10 @@ void SshLink::takeEvents()
     while (!pending_.empty() && handler_) {
         ssh::Event event = unqueue();
         auto *packet = std::get_if<ssh::event::Packet>(&event);
-        if (packet && connection_ && !packet->payload.empty() && ssh::Connection::owns(packet->payload[0]))
+        if (auto *log = std::get_if<ssh::event::Log>(&event))
+            events_.report(log->text);
+        else if (packet && connection_ && !packet->payload.empty() &&
+                 ssh::Connection::owns(packet->payload[0]))
             connection_->handle(packet->payload.view());
         else
             handler_(event);
@@ -109,7 +122,7 @@ void SshLink::queue(ssh::Event event)
 {
     pendingBytes_ += eventCost(event);
     pending_.push_back(std::move(event));
-    driver_->holdInput(pendingBytes_ >= kPendingHigh);
+    holdWhileFull();
 }
 
 ssh::Event SshLink::unqueue()
@@ -117,8 +130,17 @@ ssh::Event SshLink::unqueue()
     ssh::Event event = std::move(pending_.front());
     pending_.pop_front();
     pendingBytes_ -= eventCost(event);
-    driver_->holdInput(pendingBytes_ >= kPendingHigh);
+    holdWhileFull();
     return event;
+}
+
+// Also asked on every turn, as the terminal drains without a word to the link.
+void SshLink::holdWhileFull() { driver_->holdInput(pendingBytes_ >= kPendingHigh || events_.terminalFull()); }
+
+void SshLink::collect(std::vector<pollfd> &fds)
+{
+    holdWhileFull();
+    group_->collect(fds);
 }
 
 int SshLink::timeoutMs() const

@@ -1,9 +1,10 @@
 /*
  * SshLink: one SSH transport over a connected stream socket, joined to the helper's event loop as a
  * PollParticipant through the library's PollGroup, with its poll sources (keepalives,
- * forwarding, agent relay). Event-log lines go to the event channel as they come; everything else waits for the
- * login (ssh_login.h, linear code with nextEvent()) or, once the session runs, for the handler
- * the backend installs. The connection layer is made after authentication.
+ * forwarding, agent relay). Event-log lines go to the event channel as they come; lines also shown
+ * on the terminal and everything else wait in order for the login (ssh_login.h, linear code with
+ * nextEvent()) or, once the session runs, for the handler the backend installs. The connection
+ * layer is made after authentication.
  */
 #pragma once
 
@@ -40,8 +41,9 @@ public:
     ssh::Connection &connection();
     bool hasConnection() const { return connection_ != nullptr; }
 
-    // The next event that is not a log line, waiting in the loop. Throws FatalError with the
-    // transport's sentence when the connection ends, HelperExit when the loop stops.
+    // The next event that is not a log line, waiting in the loop; shown lines on the way are
+    // shown. Throws FatalError with the transport's sentence when the connection ends, HelperExit
+    // when the loop stops.
     ssh::Event nextEvent();
     // From now on events (log lines aside) go to the handler as they arrive, connection packets
     // to the connection layer.
@@ -50,7 +52,7 @@ public:
     void addSource(ssh::PollSource *source) { group_->add(source); }
     void removeSource(ssh::PollSource *source) { group_->remove(source); }
 
-    void collect(std::vector<pollfd> &fds) override { group_->collect(fds); }
+    void collect(std::vector<pollfd> &fds) override;
     void dispatch(std::span<const pollfd> fds) override { group_->dispatch(fds); }
     int timeoutMs() const override;
 
@@ -58,6 +60,8 @@ private:
     void takeEvents();
     void queue(ssh::Event event);
     ssh::Event unqueue();
+    // Reading stops while the events not taken yet pile up, or the terminal takes no more lines.
+    void holdWhileFull();
 
     helper::EventLoop &loop_;
     helper::EventClient &events_;

@@ -50,17 +50,17 @@ int runHelper(int argc, char **argv)
     helper::EventLoop loop;
     loop.onSignal(SIGHUP, [&loop] { loop.stop(1); });
     helper::EventClient events(loop, env.eventDescriptor, env.native);
-    trelk::TrelkSession session(loop, settings);
+    trelk::TrelkSession session(loop, events, settings);
     session.setBackend(makeBackend({loop, events, settings, sshOptions, session}));
     try {
         int status = session.run();
         session.drainTerminal();
         events.drain(std::chrono::seconds(1));
         return status;
-    } catch (const helper::FatalError &) {
-        session.drainTerminal(); // what the peer sent before the failure is shown first
+    } catch (const std::exception &error) {
+        session.endWithFatalError(error.what()); // behind what the peer sent before the failure
         events.drain(std::chrono::seconds(1));
-        throw;
+        return 1;
     }
 }
 

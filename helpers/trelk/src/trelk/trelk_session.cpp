@@ -3,6 +3,8 @@
  */
 #include "trelk/trelk_session.h"
 
+#include "helper/helper_exit.h"
+
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
@@ -12,6 +14,11 @@ namespace trelk {
 
 namespace {
 
+// Shown lines have no window that holds them back as received data has: this many bytes of
+// them may join a full queue (a line now and then while much output waits), and past that their
+// sources stop reading until the terminal drains.
+constexpr std::size_t shownAllowance = 64 * 1024;
+
 bool effective(route::LineMode mode, bool automatic)
 {
     return mode == route::LineMode::forceOn || (mode == route::LineMode::automatic && automatic);
@@ -19,14 +26,17 @@ bool effective(route::LineMode mode, bool automatic)
 
 } // namespace
 
-TrelkSession::TrelkSession(helper::EventLoop &loop, const route::SessionSettings &settings)
-    : loop_(loop), settings_(settings), discipline_([this](std::string_view bytes) { backend_->send(bytes); },
-                                                    [this](std::string_view bytes) { deliver(bytes); })
+TrelkSession::TrelkSession(helper::EventLoop &loop, helper::EventClient &events,
+                           const route::SessionSettings &settings)
+    : loop_(loop), events_(events), settings_(settings),
+      discipline_([this](std::string_view bytes) { backend_->send(bytes); },
+                  [this](std::string_view bytes) { deliver(bytes); })
 {
 }
 
 TrelkSession::~TrelkSession()
 {
+    events_.showThrough(nullptr);
     loop_.unwatch(STDIN_FILENO);
     loop_.unwatch(STDOUT_FILENO);
 }
@@ -34,6 +44,7 @@ TrelkSession::~TrelkSession()
 int TrelkSession::run()
 {
     backend_->start();
+    events_.showThrough(this); // the login's prompts and lines were written as they came
     lineModesChanged();
     loop_.watch(STDIN_FILENO, POLLIN, [this](short) { readInput(); });
     loop_.watch(STDOUT_FILENO, 0, [this](short) { flushOutput(); });
@@ -77,6 +88,15 @@ void TrelkSession::deliver(std::string_view bytes)
     flushOutput();
 }
 
+void TrelkSession::show(std::string_view text)
+{
+    if (output_.full())
+        shownPastBound_ += text.size();
+    deliver(text);
+}
+
+bool TrelkSession::full() const { return shownPastBound_ >= shownAllowance; }
+
 void TrelkSession::flushOutput()
 {
     if (output_.flush(STDOUT_FILENO) != 0) {
@@ -84,8 +104,10 @@ void TrelkSession::flushOutput()
         return;
     }
     updateOutputInterest();
-    if (!output_.full())
+    if (!output_.full()) {
+        shownPastBound_ = 0;
         backend_->resumeReading();
+    }
     if (ending_ && output_.empty())
         loop_.stop(endStatus_);
 }
@@ -99,6 +121,12 @@ void TrelkSession::ended(int status)
     ending_ = true;
     endStatus_ = status;
     flushOutput();
+}
+
+void TrelkSession::endWithFatalError(const std::string &sentence)
+{
+    output_.append(helper::fatalErrorLine(sentence));
+    drainTerminal();
 }
 
 void TrelkSession::drainTerminal()

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "ssh/base/bytes.h"
 #include "ssh/base/sanitise.h"
@@ -153,8 +154,12 @@ size_t Forwarding::addRemote(std::string bind, uint16_t port, std::string host, 
         ForwardStatus &s = status_[index];
         if (s.port == 0) {
             uint32_t assigned = 0;
-            if (std::string problem = assignedPortProblem(reply, assigned); !problem.empty())
-                return record(index, false, problem);
+            if (std::string problem = assignedPortProblem(reply, assigned); !problem.empty()) {
+                // The server listens all the same: it is told to stop, naming the port it
+                // granted, or the one asked for (0) when it named none.
+                record(index, false, problem);
+                return sendCancel(index, assigned);
+            }
             s.port = static_cast<uint16_t>(assigned);
             s.listen = endpointText(targets_[index].bind, s.port);
         }
@@ -167,12 +172,17 @@ void Forwarding::cancelRemote(size_t index)
 {
     if (index >= status_.size() || status_[index].kind != ForwardKind::remote || status_[index].cancelled)
         return;
-    ForwardStatus &s = status_[index];
-    s.cancelled = true;
+    sendCancel(index, status_[index].port);
+}
+
+void Forwarding::sendCancel(size_t index, uint32_t port)
+{
+    status_[index].cancelled = true;
+    targets_[index].cancelledPort = port;
     Bytes args;
     Writer w(args);
     w.string(targets_[index].bind);
-    w.u32(s.port);
+    w.u32(port);
     conn_.globalRequest("cancel-tcpip-forward", args, [this, index](bool ok, Reader &) {
         conn_.log(describe(status_[index]) + (ok ? " cancelled" : ": the server refused to cancel it"));
     });
@@ -348,9 +358,12 @@ ChannelHandler *Forwarding::acceptForwarded(Channel &ch, Reader &args, OpenFailu
         !args.done())
         return nullptr;
     // The rule the server listened for: same port, and the same bind text when several share it.
-    std::optional<size_t> match;
+    std::optional<size_t> match, refusedGrant;
     for (size_t i = 0; i < status_.size(); i++) {
         const ForwardStatus &s = status_[i];
+        if (s.kind == ForwardKind::remote && s.ok == false && s.cancelled &&
+            targets_[i].cancelledPort == port && targets_[i].bind == address)
+            refusedGrant = i;
         if (s.kind != ForwardKind::remote || s.ok != true || s.cancelled || s.port != port)
             continue;
         if (!match || targets_[i].bind == address)
@@ -358,6 +371,9 @@ ChannelHandler *Forwarding::acceptForwarded(Channel &ch, Reader &args, OpenFailu
     }
     if (!match) {
         why = OpenFailure::prohibited;
+        // What a server forwards all the same for a grant refused and cancelled is logged once.
+        if (refusedGrant && std::exchange(targets_[*refusedGrant].connectionRefused, true))
+            return nullptr;
         conn_.log("Refused a forwarded connection for " + endpointText(sanitisePeerText(address, 256), port) +
                   ", which was not asked for");
         return nullptr;

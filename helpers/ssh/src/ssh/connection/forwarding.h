@@ -101,11 +101,16 @@ private:
     void logSum(const Listener &l, Run &run, const std::string &what);
     ChannelHandler *acceptForwarded(Channel &ch, Reader &args, OpenFailure &why);
     void record(size_t index, bool ok, std::string error);
+    // Sends cancel-tcpip-forward for the remote rule under `port`, which a refused grant may name
+    // out of the TCP range.
+    void sendCancel(size_t index, uint32_t port);
 
     struct Target {
         std::string bind; // remote rules: the bind text sent to the server
         std::string host;
         uint16_t port;
+        uint32_t cancelledPort = 0; // the port its cancel named
+        bool connectionRefused = false; // a connection came after a refused grant's cancel
     };
 
     Connection &conn_;
