@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,22 +27,8 @@
 namespace {
 
 using namespace trelktest;
+using sshtest::connectLoopback;
 using sshtest::EchoServer;
-
-// A connected socket to 127.0.0.1:port, or -1.
-int connectLoopback(int port)
-{
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-        close(fd);
-        fd = -1;
-    }
-    return fd;
-}
 
 // Sockets of the test's clients, closed when the test is done with them.
 struct Clients {

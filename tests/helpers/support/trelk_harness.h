@@ -62,6 +62,9 @@ public:
     // the terminal stays full while the helper sleeps, so a loaded machine's stall (the helper
     // runnable but waiting for a processor) is never taken for it.
     std::optional<std::size_t> typeUntilRefused(std::size_t limit);
+    // While held, pumping reads the terminal only: the application does not read the event
+    // channel, as a busy one does not.
+    void holdEvents(bool held) { eventsHeld_ = held; }
     // Pumps output and frames until `done` holds; false on timeout.
     bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
     // Pumps until `needle` shows in the output; false on timeout.
@@ -92,6 +95,7 @@ private:
     pid_t pid_ = -1;
     int master_ = -1;
     std::optional<int> status_;
+    bool eventsHeld_ = false;
     long peakResidentKiB_ = 0;
     std::unique_ptr<kit::HelperEventChannel> channel_;
     std::string output_;

@@ -52,7 +52,8 @@ ssh::Connection &SshLink::connection()
     if (!connection_) {
         packetLink_ = std::make_unique<ssh::TransportLink>(*transport_);
         connection_ = std::make_unique<ssh::Connection>(*packetLink_);
-        connection_->setLog([this](std::string line) { events_.log(line); });
+        connection_->setLog([this](std::string line) { events_.log(line); },
+                            [this] { return events_.backlogged(); });
     }
     return *connection_;
 }
@@ -109,15 +110,17 @@ void SshLink::queue(ssh::Event event)
 {
     pendingBytes_ += eventCost(event);
     pending_.push_back(std::move(event));
-    driver_->holdInput(pendingBytes_ >= kPendingHigh);
+    holdInput();
 }
+
+void SshLink::holdInput() { driver_->holdInput(pendingBytes_ >= kPendingHigh || events_.backlogged()); }
 
 ssh::Event SshLink::unqueue()
 {
     ssh::Event event = std::move(pending_.front());
     pending_.pop_front();
     pendingBytes_ -= eventCost(event);
-    driver_->holdInput(pendingBytes_ >= kPendingHigh);
+    holdInput();
     return event;
 }
 

@@ -1,9 +1,10 @@
 /*
  * SshLink: one SSH transport over a connected stream socket, joined to the helper's event loop as a
  * PollParticipant through the library's PollGroup, with its poll sources (keepalives,
- * forwarding, agent relay). Event-log lines go to the event channel as they come; everything else waits for the
- * login (ssh_login.h, linear code with nextEvent()) or, once the session runs, for the handler
- * the backend installs. The connection layer is made after authentication.
+ * forwarding, agent relay). Event-log lines go to the event channel as they come, and the socket
+ * is not read while too many wait there; everything else waits for the login (ssh_login.h,
+ * linear code with nextEvent()) or, once the session runs, for the handler the backend installs.
+ * The connection layer is made after authentication.
  */
 #pragma once
 
@@ -50,12 +51,19 @@ public:
     void addSource(ssh::PollSource *source) { group_->add(source); }
     void removeSource(ssh::PollSource *source) { group_->remove(source); }
 
-    void collect(std::vector<pollfd> &fds) override { group_->collect(fds); }
+    void collect(std::vector<pollfd> &fds) override
+    {
+        holdInput();
+        group_->collect(fds);
+    }
     void dispatch(std::span<const pollfd> fds) override { group_->dispatch(fds); }
     int timeoutMs() const override;
 
 private:
     void takeEvents();
+    // The socket is not read while the login's events pile up, nor while event lines wait for
+    // the application (EventClient::backlogged): what the server sends next may make more.
+    void holdInput();
     void queue(ssh::Event event);
     ssh::Event unqueue();
 

@@ -180,8 +180,10 @@ void Forwarding::cancelRemote(size_t index)
 
 void Forwarding::collect(std::vector<pollfd> &fds)
 {
+    // New clients wait in the listen queue while the log is behind: each may add lines to it.
+    const bool held = conn_.logHeld();
     for (const Listener &l : listeners_)
-        fds.push_back({l.pausedUntil ? -1 : l.fd, POLLIN, 0});
+        fds.push_back({l.pausedUntil || held ? -1 : l.fd, POLLIN, 0});
     relays_.collect(fds);
 }
 

@@ -4,8 +4,9 @@
  * with tcpip-forward whose forwarded-tcpip channels are connected to their destination here.
  * Every listener's outcome is kept as a status line, so one that cannot bind is reported while
  * the others work. Any local account can reach a loopback listener, so what its clients can hold
- * is bounded (ListenerLimits), and each refusal is logged once for a run of them. A PollSource on
- * the connection's loop; relays are socket_relay.h.
+ * is bounded (ListenerLimits), and each refusal is logged once for a run of them. While the
+ * connection's log is held (its reader is behind) no listener accepts. A PollSource on the
+ * connection's loop; relays are socket_relay.h.
  */
 #pragma once
 
