@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -395,6 +396,73 @@ TEST_F(TrelkListenersAtTheirLimits, IdleClientsAtTheDescriptorLimitLeaveTrelkAsl
         trelk.hangUp();
         EXPECT_TRUE(trelk.waitExit(10000).has_value());
     }
+}
+
+// The negotiation bound at its default, as trelk runs it: 128 silent clients held, then clients
+// that cycle through it (one leaves, one takes its room, one more is refused). Their refusals are
+// one run, logged once and counted, and the listener adds few lines to the event log, whose
+// newest lines are all the application keeps.
+TEST_F(TrelkListenersAtTheirLimits, ClientsCyclingThroughTheDefaultBoundAreOneRun)
+{
+    constexpr size_t kWaiting = 128; // the default bound, as its sentences name it
+    constexpr int kCycles = 200;
+    const int port = sshtest::freePort();
+    const std::string listener = "Local port 127.0.0.1:" + std::to_string(port) + " SOCKS dynamic forwarding";
+    TrelkApplication app;
+    TrelkProcess trelk(forwardingOnly(*server_, {"-D", "127.0.0.1:" + std::to_string(port)}), nativeRequests,
+                       true);
+    trelk.onMessage = std::ref(app);
+    ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, listener + " enabled"); }, 30000))
+        << trelk.output() << events(trelk);
+    const size_t base = openDescriptors(trelk.pid());
+    auto taken = [&](size_t clients) { return openDescriptors(trelk.pid()) == base + clients; };
+    Clients waiting;
+    for (size_t i = 1; i <= kWaiting; i++) { // each taken before the next: more than the listen queue holds
+        waiting.fds.push_back(connectLoopback(port));
+        ASSERT_TRUE(trelk.waitUntil([&] { return taken(i); }, 30000)) << i << " clients";
+    }
+    const auto lines = [&] {
+        const std::string all = events(trelk);
+        return std::count(all.begin(), all.end(), '\n');
+    };
+    const auto linesBefore = lines();
+    const std::string outcome = whileServing(trelk, [&]() -> std::string {
+        auto until = [](const std::function<bool()> &done) {
+            for (int i = 0; i < 10000 && !done(); i++)
+                usleep(1000);
+            return done();
+        };
+        for (int i = 0; i < kCycles; i++) {
+            close(waiting.fds.front());
+            waiting.fds.erase(waiting.fds.begin());
+            if (!until([&] { return taken(kWaiting - 1); }))
+                return "a client that left still held";
+            waiting.fds.push_back(connectLoopback(port));
+            if (!until([&] { return taken(kWaiting); }))
+                return "the client in its room not taken";
+            const int beyond = connectLoopback(port);
+            const std::string got = untilClosed(beyond);
+            close(beyond);
+            if (!got.empty())
+                return "a client beyond the bound got \"" + got + "\"";
+        }
+        return "cycled";
+    });
+    ASSERT_EQ(outcome, "cycled");
+    EXPECT_TRUE(trelk.waitUntil(
+        [&] {
+            return hasEvent(trelk, listener + ": " + std::to_string(kCycles) +
+                                       " connections in all were refused while 128 negotiations waited");
+        },
+        30000))
+        << events(trelk);
+    EXPECT_EQ(occurrences(events(trelk),
+                          listener + " refused a connection: 128 SOCKS negotiations are waiting already"),
+              1u)
+        << events(trelk);
+    EXPECT_LE(lines() - linesBefore, 10) << events(trelk);
+    trelk.hangUp();
+    EXPECT_TRUE(trelk.waitExit(10000).has_value());
 }
 
 TEST(TrelkChannelLimit, RefusalsAtTheChannelLimitAreLoggedOnceWithTheReason)
