@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <optional>
 #include <variant>
 
 namespace {
@@ -24,13 +26,16 @@ namespace {
 using helper::EventClient;
 using helper::EventLoop;
 
-// Both ends in one loop: the application's end answers through `answer`.
+// Both ends in one loop: the application's end answers through `answer`, and keeps every
+// message, while `reading`.
 struct ChannelPair {
     EventLoop loop;
     std::unique_ptr<kit::HelperEventChannel> app;
     std::unique_ptr<EventClient> client;
     std::vector<kit::SSHAuthenticationRequest> requests;
+    std::vector<kit::HelperMessage> received;
     std::function<void(const kit::SSHAuthenticationRequest &)> answer;
+    bool reading = true;
 
     explicit ChannelPair(helper::NativeFlags native = {})
     {
@@ -40,14 +45,16 @@ struct ChannelPair {
         app = std::make_unique<kit::HelperEventChannel>(fds[0], -1);
         client = std::make_unique<EventClient>(loop, fds[1], native);
         loop.watch(fds[0], POLLIN, [this](short) {
-            if (app->parent() < 0)
+            if (app->parent() < 0 || !reading)
                 return;
-            for (auto &m : app->poll())
+            for (auto &m : app->poll()) {
+                received.push_back(m);
                 if (auto *r = std::get_if<kit::SSHAuthenticationRequest>(&m.value)) {
                     requests.push_back(*r);
                     if (answer)
                         answer(*r);
                 }
+            }
         });
     }
 
@@ -132,6 +139,53 @@ TEST(HelperEventClient, StopWhileWaitingEndsTheHelper)
     ChannelPair pair;
     pair.answer = [&](const kit::SSHAuthenticationRequest &) { pair.loop.stop(1); };
     EXPECT_THROW(pair.client->askAuthentication(onePrompt()), helper::HelperExit);
+}
+
+// An application that reads nothing for a while: the client keeps every frame and the channel,
+// saying it is backlogged once many wait. Event lines past the ceiling left to them are dropped
+// and counted, a reply never; the count follows once the application reads again.
+TEST(HelperEventClient, AnApplicationThatReadsNothingKeepsTheChannelAndEveryReply)
+{
+    helper::NativeFlags native;
+    native.rekey = true;
+    ChannelPair pair(native);
+    pair.reading = false;
+    const std::string line(32000, 'e');
+    size_t logged = 0;
+    for (; !pair.client->backlogged() && logged < 100; logged++)
+        pair.client->log(line);
+    EXPECT_TRUE(pair.client->backlogged()) << logged << " lines";
+    constexpr size_t kLines = 600; // 19 MB: past the channel's 16 MiB
+    for (; logged < kLines; logged++)
+        pair.client->log(line);
+    EXPECT_TRUE(pair.client->hasChannel());
+    pair.client->sendRekeyResult(0);
+
+    pair.reading = true;
+    pair.loop.after(std::chrono::seconds(60), [&pair] { pair.loop.stop(1); });
+    auto isLine = [](const kit::HelperMessage &m) {
+        auto *event = std::get_if<kit::HelperMessage::Event>(&m.value);
+        return event && event->text.size() == 32000;
+    };
+    const std::string dropped = " event lines were dropped while the application was not reading them";
+    auto droppedCount = [&]() -> std::optional<size_t> {
+        for (const auto &m : pair.received)
+            if (auto *event = std::get_if<kit::HelperMessage::Event>(&m.value))
+                if (event->text.ends_with(dropped))
+                    return std::stoul(event->text);
+        return std::nullopt;
+    };
+    ASSERT_NO_THROW(pair.loop.runUntil([&] { return droppedCount().has_value(); }));
+    const size_t kept =
+        static_cast<size_t>(std::count_if(pair.received.begin(), pair.received.end(), isLine));
+    EXPECT_EQ(kept + *droppedCount(), kLines);
+    EXPECT_GE(kept * 32006, std::size_t{15} * 1024 * 1024 - 32006); // up to the ceiling left to lines
+    // The reply after every line that went, then the count.
+    ASSERT_EQ(pair.received.size(), kept + 2);
+    EXPECT_TRUE(std::all_of(pair.received.begin(), pair.received.begin() + kept, isLine));
+    EXPECT_EQ(pair.received[kept], kit::HelperMessage{kit::HelperMessage::RekeyResult{0}});
+    EXPECT_FALSE(pair.client->backlogged());
+    EXPECT_TRUE(pair.client->hasChannel());
 }
 
 TEST(HelperEnvironment, TakesTheVariablesOutAndGuardsTheDescriptor)

@@ -7,6 +7,7 @@
  * the channel limit's refusals are logged once (the hostile server, which leaves every channel
  * unanswered).
  */
+#include "../shared/hostile_text.h"
 #include "ssh/connection/forwarding.h"
 #include "support/shared_sshd_test.h"
 #include "support/tcp_peers.h"
@@ -14,37 +15,24 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <optional>
 #include <sstream>
 
 namespace {
 
 using namespace trelktest;
+using sshtest::connectLoopback;
 using sshtest::EchoServer;
-
-// A connected socket to 127.0.0.1:port, or -1.
-int connectLoopback(int port)
-{
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-        close(fd);
-        fd = -1;
-    }
-    return fd;
-}
 
 // Sockets of the test's clients, closed when the test is done with them.
 struct Clients {
@@ -99,9 +87,11 @@ const std::string kGreeting("\x05\x01\x00", 3);
 
 class SocksNegotiationLimits : public sshtest::SharedSshdLoginTest {
 protected:
-    // A dynamic listener of the logged-in client's connection with these limits, on its loop.
+    // A dynamic listener of the logged-in client's connection with these limits, on its loop, in
+    // place of the one before.
     ssh::Forwarding &listen(const ssh::ListenerLimits &limits)
     {
+        TearDown();
         forwarding_ = std::make_unique<ssh::Forwarding>(client_->connection(), false, limits);
         client_->pollGroup().add(forwarding_.get());
         forwarding_->addDynamic("127.0.0.1", 0);
@@ -169,39 +159,148 @@ TEST_F(SocksNegotiationLimits, AClientWithoutAWholeRequestIsClosedAtTheDeadline)
 TEST_F(SocksNegotiationLimits, ClientsBeyondTheWaitingBoundAreClosedAtOnce)
 {
     EchoServer echo;
+    // A bound the test sets, and the default, which the sentences name as it stands.
+    struct Case {
+        const char *name;
+        std::optional<size_t> atOnce;
+        std::string waiting;
+    } cases[] = {{"a bound of 2", 2, "2"}, {"the default bound", std::nullopt, "128"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ssh::ListenerLimits limits;
+        if (c.atOnce)
+            limits.negotiationsAtOnce = *c.atOnce;
+        ssh::Forwarding &forwarding = listen(limits);
+        ASSERT_EQ(forwarding.status()[0].ok, true);
+        const size_t bound = std::stoul(c.waiting);
+        Clients waiting;
+        for (size_t i = 1; i <= bound;
+             i++) { // each taken before the next: more wait than the listen queue holds
+            waiting.fds.push_back(connectLoopback(port()));
+            ASSERT_TRUE(client_->runUntil([&] { return forwarding.relayCount() == i; }));
+        }
+
+        // Well within the deadline (30 s) of those waiting.
+        Clients crowd;
+        std::vector<std::future<std::string>> closed;
+        for (int i = 0; i < 2; i++) {
+            crowd.fds.push_back(connectLoopback(port()));
+            ASSERT_TRUE(sshtest::writeAll(crowd.fds.back(), kGreeting));
+            closed.push_back(std::async(std::launch::async, untilClosed, crowd.fds.back()));
+        }
+        ASSERT_TRUE(
+            client_->runUntil([&] { return std::all_of(closed.begin(), closed.end(), ready); }, 20000));
+        for (auto &f : closed)
+            EXPECT_EQ(f.get(), "");
+        for (int fd : waiting.fds)
+            EXPECT_TRUE(stillOpen(fd));
+        EXPECT_EQ(occurrences(client_->logs(), "refused a connection: " + c.waiting +
+                                                   " SOCKS negotiations are waiting already"),
+                  1u)
+            << client_->logs();
+
+        // One of those waiting leaves: the next client has room, which ends the run of refusals.
+        close(waiting.fds.back());
+        waiting.fds.pop_back();
+        ASSERT_TRUE(client_->runUntil([&] { return forwarding.relayCount() == bound - 1; }));
+        EXPECT_EQ(served(echo, "in turn"), "in turn");
+        EXPECT_TRUE(client_->hasLog(": 2 connections in all were refused while " + c.waiting +
+                                    " negotiations waited"))
+            << client_->logs();
+    }
+}
+
+// A run of refusals of one kind, however long and whether or not a client is served after it:
+// its first refusal is logged as it stands, then only counts, the last of them with the run's
+// total. Clients that cycle through the waiting bound (one leaves, one takes its room, one more
+// is refused) make one run, not one a cycle.
+TEST_F(SocksNegotiationLimits, RepeatedRefusalsAreLoggedOnceAndCounted)
+{
+    constexpr int kClients = 50;
+    const int closedPort = sshtest::freePort(); // nothing listens there
     ssh::ListenerLimits limits;
     limits.negotiationsAtOnce = 2;
-    ssh::Forwarding &forwarding = listen(limits);
-    ASSERT_EQ(forwarding.status()[0].ok, true);
-    Clients waiting;
-    for (int i = 0; i < 2; i++)
-        waiting.fds.push_back(connectLoopback(port()));
-    ASSERT_TRUE(client_->runUntil([&] { return forwarding.relayCount() == 2; }));
-
-    // Well within the deadline (30 s) of those waiting.
-    Clients crowd;
-    std::vector<std::future<std::string>> closed;
-    for (int i = 0; i < 2; i++) {
-        crowd.fds.push_back(connectLoopback(port()));
-        ASSERT_TRUE(sshtest::writeAll(crowd.fds.back(), kGreeting));
-        closed.push_back(std::async(std::launch::async, untilClosed, crowd.fds.back()));
+    limits.countInterval = std::chrono::milliseconds(500);
+    struct Case {
+        const char *name;
+        std::string first, total; // after the listener's description for the negotiation bound
+        std::function<void(ssh::Forwarding &)> refuse; // makes kClients refusals, one at a time
+    } cases[] = {
+        {"the server refuses each channel",
+         "Forwarded connection to 127.0.0.1:" + std::to_string(closedPort) + " refused by the server: ",
+         ": " + std::to_string(kClients) + " connections in all were refused by the server",
+         [&](ssh::Forwarding &) {
+             auto f = std::async(std::launch::async, [&] {
+                 std::string replies;
+                 for (int i = 0; i < kClients; i++)
+                     replies +=
+                         sshtest::sendAndReceive(port(), "", sshtest::socks5Connect(closedPort)) + "\n";
+                 return replies;
+             });
+             ASSERT_TRUE(client_->runUntil([&] { return ready(f); }, 60000));
+             EXPECT_EQ(occurrences(f.get(), "<"), static_cast<size_t>(kClients)); // none got through
+         }},
+        {"clients cycle through the waiting bound",
+         "refused a connection: 2 SOCKS negotiations are waiting already",
+         ": " + std::to_string(kClients) + " connections in all were refused while 2 negotiations waited",
+         [&](ssh::Forwarding &forwarding) {
+             Clients waiting;
+             for (int i = 0; i < 2; i++)
+                 waiting.fds.push_back(connectLoopback(port()));
+             ASSERT_TRUE(client_->runUntil([&] { return forwarding.relayCount() == 2; }));
+             for (int i = 0; i < kClients; i++) {
+                 close(waiting.fds.front());
+                 waiting.fds.erase(waiting.fds.begin());
+                 ASSERT_TRUE(client_->runUntil([&] { return forwarding.relayCount() == 1; }));
+                 waiting.fds.push_back(connectLoopback(port()));
+                 ASSERT_TRUE(client_->runUntil([&] { return forwarding.relayCount() == 2; }));
+                 Clients refused;
+                 refused.fds.push_back(connectLoopback(port()));
+                 auto f = std::async(std::launch::async, untilClosed, refused.fds.back());
+                 ASSERT_TRUE(client_->runUntil([&] { return ready(f); }, 20000));
+                 ASSERT_EQ(f.get(), "");
+             }
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ssh::Forwarding &forwarding = listen(limits);
+        const std::string listener =
+            "Local port 127.0.0.1:" + std::to_string(port()) + " SOCKS dynamic forwarding";
+        c.refuse(forwarding);
+        // No client is served after them: the count comes with time.
+        EXPECT_TRUE(client_->runUntil([&] { return client_->hasLog(listener + c.total); }, 30000))
+            << client_->logs();
+        const std::string logs = client_->logs();
+        EXPECT_EQ(occurrences(logs, c.first), 1u) << logs;
+        EXPECT_LE(occurrences(logs, listener), 8u) << logs; // enabled, the first, a count an interval
     }
-    ASSERT_TRUE(client_->runUntil([&] { return std::all_of(closed.begin(), closed.end(), ready); }, 20000));
-    for (auto &f : closed)
-        EXPECT_EQ(f.get(), "");
-    for (int fd : waiting.fds)
-        EXPECT_TRUE(stillOpen(fd));
-    EXPECT_EQ(occurrences(client_->logs(), "refused a connection: 2 SOCKS negotiations are waiting already"),
-              1u)
-        << client_->logs();
+}
 
-    // One of those waiting leaves: the next client has room, which ends the run of refusals.
-    close(waiting.fds.back());
-    waiting.fds.pop_back();
-    ASSERT_TRUE(client_->runUntil([&] { return forwarding.relayCount() == 1; }));
-    EXPECT_EQ(served(echo, "in turn"), "in turn");
-    EXPECT_TRUE(client_->hasLog(": 2 connections in all were refused while 2 negotiations waited"))
-        << client_->logs();
+// A SOCKS client's host name reaches the log only in the form the peer-text filter leaves.
+TEST_F(SocksNegotiationLimits, AClientsHostNameIsLoggedOnlySafely)
+{
+    for (const auto &c : test_support::hostileTexts()) {
+        SCOPED_TRACE(c.what);
+        listen({}); // a listener of its own: only a run's first refusal names its host
+        const std::string host = "h" + c.text;
+        auto f = std::async(std::launch::async, [&] {
+            return sshtest::sendAndReceive(port(), "", [&](int fd) {
+                const std::string request = kGreeting + std::string("\x05\x01\x00\x03", 4) +
+                                            static_cast<char>(host.size()) + host +
+                                            std::string("\x00\x09", 2);
+                return sshtest::writeAll(fd, request) &&
+                       sshtest::readExact(fd, 2) == std::string("\x05\x00", 2) &&
+                       sshtest::readExact(fd, 10).substr(0, 2) == std::string("\x05\x00", 2);
+            });
+        });
+        ASSERT_TRUE(client_->runUntil([&] { return ready(f); }, 30000));
+        EXPECT_EQ(f.get(), "<handshake refused>");
+        const std::string line = "Forwarded connection to h" + c.shown + ":9 refused by the server: ";
+        EXPECT_TRUE(client_->runUntil([&] { return client_->hasLog(line); })) << line << "\n"
+                                                                              << client_->logs();
+        test_support::expectPlainText(client_->logs());
+    }
 }
 
 // trelk with a forwarding rule, logged in to the suite's server with its key and no shell.
@@ -297,6 +396,73 @@ TEST_F(TrelkListenersAtTheirLimits, IdleClientsAtTheDescriptorLimitLeaveTrelkAsl
         trelk.hangUp();
         EXPECT_TRUE(trelk.waitExit(10000).has_value());
     }
+}
+
+// The negotiation bound at its default, as trelk runs it: 128 silent clients held, then clients
+// that cycle through it (one leaves, one takes its room, one more is refused). Their refusals are
+// one run, logged once and counted, and the listener adds few lines to the event log, whose
+// newest lines are all the application keeps.
+TEST_F(TrelkListenersAtTheirLimits, ClientsCyclingThroughTheDefaultBoundAreOneRun)
+{
+    constexpr size_t kWaiting = 128; // the default bound, as its sentences name it
+    constexpr int kCycles = 200;
+    const int port = sshtest::freePort();
+    const std::string listener = "Local port 127.0.0.1:" + std::to_string(port) + " SOCKS dynamic forwarding";
+    TrelkApplication app;
+    TrelkProcess trelk(forwardingOnly(*server_, {"-D", "127.0.0.1:" + std::to_string(port)}), nativeRequests,
+                       true);
+    trelk.onMessage = std::ref(app);
+    ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, listener + " enabled"); }, 30000))
+        << trelk.output() << events(trelk);
+    const size_t base = openDescriptors(trelk.pid());
+    auto taken = [&](size_t clients) { return openDescriptors(trelk.pid()) == base + clients; };
+    Clients waiting;
+    for (size_t i = 1; i <= kWaiting; i++) { // each taken before the next: more than the listen queue holds
+        waiting.fds.push_back(connectLoopback(port));
+        ASSERT_TRUE(trelk.waitUntil([&] { return taken(i); }, 30000)) << i << " clients";
+    }
+    const auto lines = [&] {
+        const std::string all = events(trelk);
+        return std::count(all.begin(), all.end(), '\n');
+    };
+    const auto linesBefore = lines();
+    const std::string outcome = whileServing(trelk, [&]() -> std::string {
+        auto until = [](const std::function<bool()> &done) {
+            for (int i = 0; i < 10000 && !done(); i++)
+                usleep(1000);
+            return done();
+        };
+        for (int i = 0; i < kCycles; i++) {
+            close(waiting.fds.front());
+            waiting.fds.erase(waiting.fds.begin());
+            if (!until([&] { return taken(kWaiting - 1); }))
+                return "a client that left still held";
+            waiting.fds.push_back(connectLoopback(port));
+            if (!until([&] { return taken(kWaiting); }))
+                return "the client in its room not taken";
+            const int beyond = connectLoopback(port);
+            const std::string got = untilClosed(beyond);
+            close(beyond);
+            if (!got.empty())
+                return "a client beyond the bound got \"" + got + "\"";
+        }
+        return "cycled";
+    });
+    ASSERT_EQ(outcome, "cycled");
+    EXPECT_TRUE(trelk.waitUntil(
+        [&] {
+            return hasEvent(trelk, listener + ": " + std::to_string(kCycles) +
+                                       " connections in all were refused while 128 negotiations waited");
+        },
+        30000))
+        << events(trelk);
+    EXPECT_EQ(occurrences(events(trelk),
+                          listener + " refused a connection: 128 SOCKS negotiations are waiting already"),
+              1u)
+        << events(trelk);
+    EXPECT_LE(lines() - linesBefore, 10) << events(trelk);
+    trelk.hangUp();
+    EXPECT_TRUE(trelk.waitExit(10000).has_value());
 }
 
 TEST(TrelkChannelLimit, RefusalsAtTheChannelLimitAreLoggedOnceWithTheReason)

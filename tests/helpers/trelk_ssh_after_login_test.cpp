@@ -5,22 +5,29 @@
  * display, the reason of a DISCONNECT, a -L or SOCKS channel refused), a line shown during a
  * shell's session comes after the data before it while the loop serves the server with the
  * terminal unread, and a flood of such lines holds reading, a forward the server grants is
- * enabled only on a TCP port it names (else cancelled, and logged once), unknown messages are answered UNIMPLEMENTED with their
- * sequence numbers while the connection goes on, and the smaller cases of what a server says.
+ * enabled only on a TCP port it names (else cancelled, and logged once), unknown messages are
+ * answered UNIMPLEMENTED with their sequence numbers while the connection goes on, a flood of
+ * refused channels is held while the application reads no events and loses nothing, an event
+ * channel that hangs up leaves trelk asleep, and the smaller cases of what a server says.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
 #include "support/port_registry.h"
 #include "support/tcp_peers.h"
+#include "support/test_client.h"
 #include "support/trelk_application.h"
 
 #include <gtest/gtest.h>
 
-#include <iostream>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -356,6 +363,132 @@ TEST(TrelkAfterLogin, WhatTheServerSaysIsShownCutAndCleaned)
         if (!c.options.empty()) {
             EXPECT_EQ(report.value("direct", ""), "direct-tcpip") << report.dump();
         }
+    }
+}
+
+size_t eventsEqualTo(const HelperProcess &trelk, const std::string &line)
+{
+    size_t count = 0;
+    for (const auto &message : trelk.messages())
+        if (auto *event = std::get_if<kit::HelperMessage::Event>(&message.value))
+            count += event->text == line;
+    return count;
+}
+
+bool hasRekeyResult(const HelperProcess &trelk, std::uint8_t status)
+{
+    for (const auto &message : trelk.messages())
+        if (auto *result = std::get_if<kit::HelperMessage::RekeyResult>(&message.value))
+            if (result->status == status)
+                return true;
+    return false;
+}
+
+// The bytes that came from the server on 127.0.0.1:port and wait unread in the client's socket.
+size_t unreadFrom(int port)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line); // the heading
+    char remote[16];
+    std::snprintf(remote, sizeof remote, "0100007F:%04X", port);
+    size_t unread = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, far, state, queues;
+        fields >> slot >> local >> far >> state >> queues;
+        if (far == remote)
+            unread += std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16);
+    }
+    return unread;
+}
+
+// How many of `samples` looks, 20 ms apart, found trelk runnable, the terminal read meanwhile.
+int awakeSamples(TrelkProcess &trelk, int samples)
+{
+    int awake = 0;
+    for (int i = 0; i < samples; i++) {
+        trelk.waitForOutput("\x01never", 20);
+        awake += !asleep(trelk.pid());
+    }
+    return awake;
+}
+
+// The application stops reading the event channel for a while, as a busy one does, while the
+// server opens channels of a type nobody asked for, each refused with an event line. trelk stops
+// reading the server and its listeners and sleeps; the channel stays open, every line comes once
+// the application reads again, and the client that waited and a key exchange asked afterwards are
+// served.
+TEST(TrelkAfterLogin, AnApplicationThatStopsReadingHoldsAServerFloodAndLosesNothing)
+{
+    constexpr int kFlood = 30000; // far more than the event channel's socket and mark hold
+    constexpr int kSamples = 100;
+    const std::string line = "Refused a channel of type \"flood\" opened by the server";
+    const int socks = sshtest::freePort();
+    AfterLogin run({"--acts", "flood,rekey", "--count", std::to_string(kFlood), "--text-hex", hex("flood"),
+                    "--reason-hex", hex("done")},
+                   {"-D", "127.0.0.1:" + std::to_string(socks)});
+    TrelkProcess &trelk = *run.trelk;
+    ASSERT_TRUE(trelk.waitUntil([&] { return eventsEqualTo(trelk, line) > 0; }, 30000))
+        << trelk.output() << events(trelk);
+    trelk.holdEvents(true);
+    // Held: asleep with the server's bytes waiting, a while apart, so that neither is a moment's.
+    auto held = [&] { return asleep(trelk.pid()) && unreadFrom(run.server.port()) > 0; };
+    ASSERT_TRUE(
+        trelk.waitUntil([&] { return held() && !trelk.waitForOutput("\x01never", 100) && held(); }, 30000))
+        << unreadFrom(run.server.port()) << " bytes unread";
+    int client = sshtest::connectLoopback(socks);
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(sshtest::writeAll(client, std::string("\x05\x01\x00", 3)));
+    const int awake = awakeSamples(trelk, kSamples);
+    EXPECT_LE(awake, kSamples / 10) << "runnable in " << awake << " of " << kSamples << " samples";
+    // What the server sent still waits unread, and the new client has no answer.
+    EXPECT_GT(unreadFrom(run.server.port()), 0u);
+    char byte;
+    EXPECT_EQ(recv(client, &byte, 1, MSG_DONTWAIT), -1);
+
+    trelk.holdEvents(false);
+    EXPECT_TRUE(trelk.waitUntil([&] { return eventsEqualTo(trelk, line) >= kFlood; }, 60000))
+        << eventsEqualTo(trelk, line) << " of " << kFlood;
+    EXPECT_EQ(eventsEqualTo(trelk, line), static_cast<size_t>(kFlood));
+    EXPECT_GE(trelk.channel().parent(), 0);
+    EXPECT_EQ(whileServing(trelk, [&] { return sshtest::readExact(client, 2); }), std::string("\x05\x00", 2));
+    close(client);
+    trelk.channel().respond(kit::RepeatKeyExchange::frame);
+    EXPECT_TRUE(trelk.waitUntil([&] { return hasRekeyResult(trelk, 0); }, 30000)) << events(trelk);
+    nlohmann::json report = run.finish();
+    EXPECT_EQ(report.value("refused", 0), kFlood) << report.dump();
+    EXPECT_TRUE(report.value("rekeyed", false)) << report.dump();
+}
+
+// The application's end of the event channel hangs up under a running session: trelk leaves it
+// out of its poll and sleeps, and still ends when told.
+TEST(TrelkAfterLogin, AnEventChannelThatHangsUpLeavesTrelkAsleep)
+{
+    constexpr int kSamples = 100;
+    struct Case {
+        const char *what;
+        std::function<void(kit::HelperEventChannel &)> hangUp;
+    } cases[] = {
+        {"shut both ways", [](kit::HelperEventChannel &channel) { shutdown(channel.parent(), SHUT_RDWR); }},
+        {"shut for writing", [](kit::HelperEventChannel &channel) { shutdown(channel.parent(), SHUT_WR); }},
+        {"closed", [](kit::HelperEventChannel &channel) { channel.close(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PeerServer server("logged-in", {}, kHostile);
+        TrelkApplication app;
+        TrelkProcess trelk(
+            {"-ssh", "-P", std::to_string(server.port()), "-l", "tester", "-noagent", "-N", "127.0.0.1"},
+            nativeRequests, true);
+        trelk.onMessage = std::ref(app);
+        ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, "Access granted"); }, 30000))
+            << trelk.output() << events(trelk);
+        c.hangUp(trelk.channel());
+        const int awake = awakeSamples(trelk, kSamples);
+        EXPECT_LE(awake, kSamples / 10) << "runnable in " << awake << " of " << kSamples << " samples";
+        trelk.hangUp();
+        EXPECT_TRUE(trelk.waitExit(10000).has_value());
     }
 }
 

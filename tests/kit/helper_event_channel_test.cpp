@@ -208,7 +208,9 @@ TEST(HelperChannelEnd, QueuesUpToItsBoundWhileTheApplicationDoesNotRead)
 
     int sent = 0;
     std::string refusal;
+    std::size_t queued = 0;
     while (refusal.empty() && sent < 1000) {
+        queued = helper.pendingOutputSize();
         refusal = profileErrorOf([&] { helper.send(line); });
         if (refusal == "(no error)") {
             refusal.clear();
@@ -216,7 +218,10 @@ TEST(HelperChannelEnd, QueuesUpToItsBoundWhileTheApplicationDoesNotRead)
         }
     }
     EXPECT_EQ(refusal, sentences::bufferLimit);
-    EXPECT_TRUE(helper.hasPendingOutput());
+    // Refused at the ceiling, not before it, and left out whole: the queue is as it was.
+    EXPECT_EQ(helper.pendingOutputSize(), queued);
+    EXPECT_GT(queued + line.frame().size(), HelperChannelEnd::maximumPendingOutput);
+    EXPECT_GE(queued, std::size_t{16} * 1024 * 1024 - 32768);
 
     std::size_t received = 0;
     for (int round = 0; round < 1000 && received < static_cast<std::size_t>(sent); ++round) {

@@ -24,8 +24,6 @@ namespace sshtest {
 using ssh::SecretBytes;
 using ssh::SecretWriter;
 
-namespace {
-
 int connectLoopback(int port)
 {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -41,6 +39,8 @@ int connectLoopback(int port)
     }
     return fd;
 }
+
+namespace {
 
 ssh::TransportConfig withPort(ssh::TransportConfig config, int port)
 {

@@ -4,7 +4,7 @@
  * packets to the library's Connection, plus the minimal
  * authentication the tests log in with (service request, "none" and Ed25519 public key) and an
  * exec helper on a SessionChannel, and a loop that runs the real authentication layer
- * (auth/authenticator.h) over the connection.
+ * (auth/authenticator.h) over the connection. Also a plain connected socket to a loopback port.
  */
 #pragma once
 
@@ -24,6 +24,9 @@
 namespace sshtest {
 
 enum class HostKeyPolicy { Accept, Refuse, Hold };
+
+// A blocking socket connected to 127.0.0.1:port, or -1.
+int connectLoopback(int port);
 
 // A connected stream the client runs over instead of a TCP connection of its own.
 struct Stream {

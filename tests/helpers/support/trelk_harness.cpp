@@ -277,17 +277,18 @@ bool HelperProcess::holdsInputBack() const
 
 void HelperProcess::pump(int timeoutMs)
 {
+    const bool events = channel_ && channel_->parent() >= 0 && !eventsHeld_;
     std::vector<pollfd> fds;
     if (readingTerminal_)
         fds.push_back({master_, POLLIN, 0});
-    if (channel_ && channel_->parent() >= 0)
+    if (events)
         fds.push_back({channel_->parent(), POLLIN, 0});
     ::poll(fds.data(), fds.size(), timeoutMs);
     char buffer[65536];
     ssize_t n;
     while (readingTerminal_ && (n = ::read(master_, buffer, sizeof buffer)) > 0)
         output_.append(buffer, static_cast<std::size_t>(n));
-    if (channel_ && channel_->parent() >= 0) {
+    if (events) {
         for (auto &message : channel_->poll()) {
             messages_.push_back(message);
             if (onMessage)

@@ -64,6 +64,9 @@ public:
     std::optional<std::size_t> typeUntilRefused(std::size_t limit);
     // Off: pumping serves the frames only and leaves the terminal unread, as a busy application does.
     void readTerminal(bool on) { readingTerminal_ = on; }
+    // While held, pumping reads the terminal only: the application does not read the event
+    // channel, as a busy one does not.
+    void holdEvents(bool held) { eventsHeld_ = held; }
     // Pumps output and frames until `done` holds; false on timeout.
     bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
     // Pumps until `needle` shows in the output; false on timeout.
@@ -94,6 +97,7 @@ private:
     pid_t pid_ = -1;
     int master_ = -1;
     std::optional<int> status_;
+    bool eventsHeld_ = false;
     long peakResidentKiB_ = 0;
     std::unique_ptr<kit::HelperEventChannel> channel_;
     std::string output_;

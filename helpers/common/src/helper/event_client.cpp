@@ -5,13 +5,26 @@
 
 #include "helper/helper_exit.h"
 #include "kit/base/profile_error.h"
+#include "kit/channel/helper_channel_sentences.h"
 
 #include <poll.h>
 
 #include <csignal>
+#include <utility>
 #include <variant>
 
 namespace helper {
+
+namespace {
+
+// Frames waiting past this hold the sources of event lines (backlogged()). One turn of the loop
+// adds no more than what a turn reads from the SSH peer can make, far below the ceilings.
+constexpr std::size_t backlogMark = 256 * 1024;
+// Event lines stop here, leaving the rest of the channel's ceiling to requests and replies, which
+// are never dropped.
+constexpr std::size_t lineCeiling = kit::HelperChannelEnd::maximumPendingOutput - 1024 * 1024;
+
+} // namespace
 
 EventClient::EventClient(EventLoop &loop, std::optional<int> descriptor, NativeFlags native)
     : loop_(loop), native_(native)
@@ -19,18 +32,24 @@ EventClient::EventClient(EventLoop &loop, std::optional<int> descriptor, NativeF
     if (!descriptor)
         return;
     channel_ = std::make_unique<kit::HelperChannelEnd>(*descriptor);
-    loop_.watch(channel_->descriptor(), POLLIN, [this](short revents) { service(revents); });
+    watched_ = channel_->descriptor();
+    loop_.watch(watched_, POLLIN, [this](short revents) { service(revents); });
 }
 
 EventClient::~EventClient() { closeChannel(); }
 
 bool EventClient::hasChannel() const { return channel_ && channel_->isOpen(); }
 
+bool EventClient::backlogged() const { return hasChannel() && channel_->pendingOutputSize() >= backlogMark; }
+
 void EventClient::closeChannel()
 {
     if (!channel_)
         return;
-    loop_.unwatch(channel_->descriptor());
+    // A channel that reached its end has closed the descriptor already: the loop must forget it
+    // all the same, or poll it for ever.
+    loop_.unwatch(watched_);
+    watched_ = -1;
     channel_->close();
     channel_.reset();
 }
@@ -42,17 +61,34 @@ void EventClient::updateInterest()
                         static_cast<short>(POLLIN | (channel_->hasPendingOutput() ? POLLOUT : 0)));
 }
 
-void EventClient::send(const kit::HelperMessage &message)
+bool EventClient::send(const kit::HelperMessage &message)
+{
+    if (!hasChannel())
+        return false;
+    try {
+        channel_->send(message);
+    } catch (const kit::ProfileError &error) {
+        // A frame refused before it was queued (past the ceiling, or too large for a frame) is
+        // left out whole and the channel goes on; a socket that failed takes no frame again.
+        const std::string &why = error.message();
+        if (why != kit::helper_channel_sentences::bufferLimit &&
+            why != kit::helper_channel_sentences::messageTooLarge)
+            closeChannel();
+        return false;
+    }
+    updateInterest();
+    return true;
+}
+
+void EventClient::sendLine(std::string_view text)
 {
     if (!hasChannel())
         return;
-    try {
-        channel_->send(message);
-    } catch (const kit::ProfileError &) {
-        closeChannel(); // a channel that cannot take our frames is of no further use
+    if (channel_->pendingOutputSize() >= lineCeiling) {
+        ++droppedLines_;
         return;
     }
-    updateInterest();
+    send(kit::HelperMessage{kit::HelperMessage::Event{std::string(text)}});
 }
 
 void EventClient::service(short)
@@ -66,10 +102,14 @@ void EventClient::service(short)
         closeChannel();
         return;
     }
-    if (!channel_->isOpen())
+    if (!channel_->isOpen()) {
         closeChannel();
-    else
+    } else {
+        if (droppedLines_ > 0 && !backlogged())
+            sendLine(std::to_string(std::exchange(droppedLines_, 0)) +
+                     " event lines were dropped while the application was not reading them");
         updateInterest();
+    }
     for (const auto &message : messages)
         dispatch(message);
 }
@@ -94,10 +134,7 @@ void EventClient::dispatch(const kit::ApplicationMessage &message)
         message.value);
 }
 
-void EventClient::log(std::string_view text)
-{
-    send(kit::HelperMessage{kit::HelperMessage::Event{std::string(text)}});
-}
+void EventClient::log(std::string_view text) { sendLine(text); }
 
 void EventClient::report(std::string_view text)
 {
@@ -111,8 +148,9 @@ bool EventClient::exchange(kit::HelperMessage message)
     if (!hasChannel())
         return false;
     reply_.reset();
+    if (!send(message))
+        return false; // never sent: nothing will answer it
     pendingId_ = lastId_;
-    send(message);
     try {
         loop_.runUntil([&] { return reply_.has_value() || !hasChannel(); });
     } catch (...) {

@@ -5,6 +5,8 @@
  * event loop; a channel that ends or fails counts as a cancel. It also carries the serial
  * messages and hands the application's Break and rekey requests to whoever registered for them.
  * Without a channel every request is answered as cancelled at once.
+ * An application that reads slowly never ends the channel: while many frames wait, backlogged()
+ * tells the sources of event lines to wait too, and only a socket that fails closes it.
  */
 #pragma once
 
@@ -32,6 +34,9 @@ public:
 
     bool hasChannel() const;
     const NativeFlags &native() const { return native_; }
+    // So many frames wait for the application that whatever makes event lines (the SSH peer,
+    // the forwarding listeners) should not be read until it has taken them.
+    bool backlogged() const;
 
     // Event-log line; dropped without a channel.
     void log(std::string_view text);
@@ -64,7 +69,10 @@ public:
     void drain(std::chrono::milliseconds timeout);
 
 private:
-    void send(const kit::HelperMessage &message);
+    // False when the message was not queued.
+    bool send(const kit::HelperMessage &message);
+    // Past the ceiling left for event lines a line is dropped and counted rather than queued.
+    void sendLine(std::string_view text);
     void service(short revents);
     void updateInterest();
     void closeChannel();
@@ -76,6 +84,8 @@ private:
     EventLoop &loop_;
     NativeFlags native_;
     std::unique_ptr<kit::HelperChannelEnd> channel_;
+    int watched_ = -1; // the channel's descriptor in the loop, which it keeps once the channel has closed it
+    std::size_t droppedLines_ = 0;
     std::uint32_t lastId_ = 0;
     std::uint32_t pendingId_ = 0;
     std::optional<kit::ApplicationMessage> reply_;

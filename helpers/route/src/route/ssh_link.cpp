@@ -55,7 +55,8 @@ ssh::Connection &SshLink::connection()
     if (!connection_) {
         packetLink_ = std::make_unique<ssh::TransportLink>(*transport_);
         connection_ = std::make_unique<ssh::Connection>(*packetLink_);
-        connection_->setLog([this](std::string line) { events_.log(line); });
+        connection_->setLog([this](std::string line) { events_.log(line); },
+                            [this] { return events_.backlogged(); });
     }
     return *connection_;
 }
@@ -122,7 +123,7 @@ void SshLink::queue(ssh::Event event)
 {
     pendingBytes_ += eventCost(event);
     pending_.push_back(std::move(event));
-    holdWhileFull();
+    holdInput();
 }
 
 ssh::Event SshLink::unqueue()
@@ -130,16 +131,19 @@ ssh::Event SshLink::unqueue()
     ssh::Event event = std::move(pending_.front());
     pending_.pop_front();
     pendingBytes_ -= eventCost(event);
-    holdWhileFull();
+    holdInput();
     return event;
 }
 
-// Also asked on every turn, as the terminal drains without a word to the link.
-void SshLink::holdWhileFull() { driver_->holdInput(pendingBytes_ >= kPendingHigh || events_.terminalFull()); }
+// Also asked on every turn, as the terminal and the event channel drain without a word to the link.
+void SshLink::holdInput()
+{
+    driver_->holdInput(pendingBytes_ >= kPendingHigh || events_.terminalFull() || events_.backlogged());
+}
 
 void SshLink::collect(std::vector<pollfd> &fds)
 {
-    holdWhileFull();
+    holdInput();
     group_->collect(fds);
 }
 

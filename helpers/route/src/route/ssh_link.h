@@ -1,10 +1,10 @@
 /*
  * SshLink: one SSH transport over a connected stream socket, joined to the helper's event loop as a
  * PollParticipant through the library's PollGroup, with its poll sources (keepalives,
- * forwarding, agent relay). Event-log lines go to the event channel as they come; lines also shown
- * on the terminal and everything else wait in order for the login (ssh_login.h, linear code with
- * nextEvent()) or, once the session runs, for the handler the backend installs. The connection
- * layer is made after authentication.
+ * forwarding, agent relay). Event-log lines go to the event channel as they come, and the socket
+ * is not read while too many wait there; lines also shown on the terminal and everything else
+ * wait in order for the login (ssh_login.h, linear code with nextEvent()) or, once the session
+ * runs, for the handler the backend installs. The connection layer is made after authentication.
  */
 #pragma once
 
@@ -58,10 +58,12 @@ public:
 
 private:
     void takeEvents();
+    // The socket is not read while the login's events pile up, while the terminal takes no more
+    // lines, nor while event lines wait for the application (EventClient::backlogged): what the
+    // server sends next may make more.
+    void holdInput();
     void queue(ssh::Event event);
     ssh::Event unqueue();
-    // Reading stops while the events not taken yet pile up, or the terminal takes no more lines.
-    void holdWhileFull();
 
     helper::EventLoop &loop_;
     helper::EventClient &events_;

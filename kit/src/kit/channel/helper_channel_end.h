@@ -1,8 +1,10 @@
 /*
  * HelperChannelEnd: the helper program's end of the event channel, the descriptor named by
  * TIDEWELL_EVENT_FD. It sends HelperMessage frames (helper_message.h), queuing what the socket
- * does not take at once up to a bound, and reads the application's replies and requests as
- * ApplicationMessage (application_message.h). Driven from the helper's poll loop.
+ * does not take at once up to a ceiling, and reads the application's replies and requests as
+ * ApplicationMessage (application_message.h). Driven from the helper's poll loop. Whoever sends
+ * keeps well below the ceiling (the helper stops making event lines while many wait), so it is
+ * met only by a fault; a frame it refuses is left out whole and the channel stays open.
  */
 #pragma once
 
@@ -17,7 +19,7 @@ namespace kit {
 
 class HelperChannelEnd {
 public:
-    static constexpr std::size_t maximumPendingOutput = 256 * 1024;
+    static constexpr std::size_t maximumPendingOutput = 16 * 1024 * 1024;
 
     // Takes ownership of the descriptor and makes it non-blocking.
     explicit HelperChannelEnd(int descriptor);
@@ -26,13 +28,15 @@ public:
     bool isOpen() const { return stream_.isOpen(); }
     // True while queued frames wait for the socket: the poll loop then also waits for POLLOUT.
     bool hasPendingOutput() const { return stream_.pendingOutputSize() > 0; }
+    // The bytes of queued frames the socket has not taken yet.
+    std::size_t pendingOutputSize() const { return stream_.pendingOutputSize(); }
 
     // Writes queued frames, then reads and decodes what the application sent. Throws ProfileError.
     std::vector<ApplicationMessage> poll();
 
     // Queues the message's frame and writes what the socket takes now. Refused once closed, and
-    // with the buffer-limit sentence when the queue would pass maximumPendingOutput. Throws
-    // ProfileError.
+    // with the buffer-limit sentence when the queue would pass maximumPendingOutput, the queue
+    // then left as it was. Throws ProfileError.
     void send(const HelperMessage &message);
     void flush() { stream_.flush(); }
 

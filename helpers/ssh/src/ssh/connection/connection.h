@@ -54,12 +54,19 @@ public:
     // A global request; with a reply handler it asks for a reply.
     void globalRequest(std::string_view name, ByteView args, GlobalReply on_reply = nullptr);
 
-    void setLog(std::function<void(std::string)> log) { log_ = std::move(log); }
+    // `held`, when given, says that the log's reader is behind: the sources of lines that local
+    // clients can set off (the forwarding listeners) then wait.
+    void setLog(std::function<void(std::string)> log, std::function<bool()> held = nullptr)
+    {
+        log_ = std::move(log);
+        logHeld_ = std::move(held);
+    }
     void log(std::string text) const
     {
         if (log_)
             log_(std::move(text));
     }
+    bool logHeld() const { return logHeld_ && logHeld_(); }
     size_t channelCount() const { return channels_.size(); }
     bool failed() const { return failed_; }
 
@@ -83,6 +90,7 @@ private:
     std::deque<GlobalReply> globalReplies_; // in the order the requests went out
     uint32_t nextId_ = 0;
     std::function<void(std::string)> log_;
+    std::function<bool()> logHeld_;
     std::string detail_;
     bool failed_ = false;
 };

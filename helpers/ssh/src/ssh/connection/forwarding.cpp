@@ -74,6 +74,48 @@ std::string assignedPortProblem(Reader &reply, uint32_t &assigned)
 
 } // namespace
 
+bool Forwarding::Run::meet(Millis now)
+{
+    if (met_++ > 0)
+        return false;
+    logged_ = 1;
+    loggedAt_ = now;
+    countedOnce_ = false;
+    return true;
+}
+
+size_t Forwarding::Run::counted(Millis now)
+{
+    logged_ = met_;
+    loggedAt_ = now;
+    countedOnce_ = true;
+    return met_;
+}
+
+std::optional<size_t> Forwarding::Run::over(Millis now, Millis interval)
+{
+    if (met_ <= logged_ || (countedOnce_ && now < loggedAt_ + interval))
+        return std::nullopt;
+    return counted(now);
+}
+
+std::optional<size_t> Forwarding::Run::due(Millis now, Millis interval)
+{
+    if (met_ == 0 || now < loggedAt_ + interval)
+        return std::nullopt;
+    if (met_ > logged_)
+        return counted(now);
+    met_ = 0; // a whole interval without a client: the run is over
+    return std::nullopt;
+}
+
+std::optional<Millis> Forwarding::Run::deadline(Millis interval) const
+{
+    if (met_ == 0)
+        return std::nullopt;
+    return loggedAt_ + interval;
+}
+
 Forwarding::Forwarding(Connection &conn, bool accept_all, ListenerLimits limits)
     : conn_(conn), acceptAll_(accept_all), limits_(limits),
       negotiations_(limits.negotiationsAtOnce, limits.negotiationDeadline)
@@ -133,7 +175,7 @@ void Forwarding::listenOn(ForwardKind kind, std::string_view bind, uint16_t port
             port = localPort(fd);
         status_[index].port = port;
         status_[index].listen = endpointText(address, port);
-        listeners_.push_back({fd, index, std::nullopt, {}, {}, {}, {}});
+        listeners_.push_back({fd, index, std::nullopt});
         record(index, true, "");
     }
 }
@@ -190,8 +232,10 @@ void Forwarding::sendCancel(size_t index, uint32_t port)
 
 void Forwarding::collect(std::vector<pollfd> &fds)
 {
+    // New clients wait in the listen queue while the log is behind: each may add lines to it.
+    const bool held = conn_.logHeld();
     for (const Listener &l : listeners_)
-        fds.push_back({l.pausedUntil ? -1 : l.fd, POLLIN, 0});
+        fds.push_back({l.pausedUntil || held ? -1 : l.fd, POLLIN, 0});
     relays_.collect(fds);
 }
 
@@ -207,9 +251,15 @@ void Forwarding::dispatch(std::span<const pollfd> fds)
 std::optional<Millis> Forwarding::nextDeadline() const
 {
     std::optional<Millis> next = negotiations_.nextDeadline();
-    for (const Listener &l : listeners_)
-        if (l.pausedUntil && (!next || *l.pausedUntil < *next))
-            next = l.pausedUntil;
+    auto sooner = [&next](std::optional<Millis> at) {
+        if (at && (!next || *at < *next))
+            next = at;
+    };
+    for (const Listener &l : listeners_) {
+        sooner(l.pausedUntil);
+        for (const Run &run : l.runs)
+            sooner(run.deadline(limits_.countInterval));
+    }
     return next;
 }
 
@@ -221,22 +271,46 @@ void Forwarding::tick()
             l.pausedUntil.reset();
     for (size_t listener : negotiations_.expire(now)) {
         Listener &l = listeners_[listener];
-        logFirst(l, l.socksLate,
-                 " closed a client that sent no complete SOCKS request within " +
+        logFirst(l, socksLate,
+                 describe(status_[l.status]) +
+                     " closed a client that sent no complete SOCKS request within " +
                      durationText(limits_.negotiationDeadline));
     }
+    for (Listener &l : listeners_)
+        for (size_t kind = 0; kind < runKinds; kind++)
+            if (auto count = l.runs[kind].due(now, limits_.countInterval))
+                logCount(l, static_cast<RunKind>(kind), *count);
 }
 
-void Forwarding::logFirst(const Listener &l, Run &run, const std::string &sentence)
+void Forwarding::logFirst(Listener &l, RunKind kind, const std::string &line)
 {
-    if (run.begins())
-        conn_.log(describe(status_[l.status]) + sentence);
+    if (l.runs[kind].meet(steadyNow()))
+        conn_.log(line);
 }
 
-void Forwarding::logSum(const Listener &l, Run &run, const std::string &what)
+void Forwarding::logSum(Listener &l, RunKind kind)
 {
-    if (size_t met = run.over(); met > 1)
-        conn_.log(describe(status_[l.status]) + ": " + std::to_string(met) + " " + what);
+    if (auto count = l.runs[kind].over(steadyNow(), limits_.countInterval))
+        logCount(l, kind, *count);
+}
+
+void Forwarding::logCount(const Listener &l, RunKind kind, size_t count)
+{
+    const std::string waiting = std::to_string(limits_.negotiationsAtOnce);
+    std::string what;
+    switch (kind) {
+    case channelsFull: what = "connections in all were refused while the channels were full"; break;
+    case socksCrowded:
+        what = "connections in all were refused while " + waiting + " negotiations waited";
+        break;
+    case socksLate:
+        what = "clients in all were closed for sending no complete SOCKS request within " +
+               durationText(limits_.negotiationDeadline);
+        break;
+    case serverRefused: what = "connections in all were refused by the server"; break;
+    case runKinds: break;
+    }
+    conn_.log(describe(status_[l.status]) + ": " + std::to_string(count) + " " + what);
 }
 
 void Forwarding::acceptFrom(size_t listener)
@@ -249,17 +323,16 @@ void Forwarding::acceptFrom(size_t listener)
             return acceptFailed(l, errno);
         if (dynamic && negotiations_.full()) {
             close(fd);
-            logFirst(l, l.socksCrowded,
-                     " refused a connection: " + std::to_string(limits_.negotiationsAtOnce) +
+            logFirst(l, socksCrowded,
+                     describe(status_[l.status]) +
+                         " refused a connection: " + std::to_string(limits_.negotiationsAtOnce) +
                          " SOCKS negotiations are waiting already");
             continue;
         }
         SocketRelay &relay = relays_.add(std::make_unique<SocketRelay>(fd, false));
         const Target &t = targets_[l.status];
         if (dynamic) {
-            logSum(l, l.socksCrowded,
-                   "connections in all were refused while " + std::to_string(limits_.negotiationsAtOnce) +
-                       " negotiations waited");
+            logSum(l, socksCrowded);
             startSocks(listener, relay);
         } else if (!openDirect(listener, relay, t.host, t.port)) {
             relay.finishAfterFlush();
@@ -270,16 +343,17 @@ void Forwarding::acceptFrom(size_t listener)
 void Forwarding::acceptFailed(Listener &l, int error)
 {
     if (error == EAGAIN || error == EWOULDBLOCK) {
-        if (l.starved.over())
+        if (std::exchange(l.starved, false))
             conn_.log(describe(status_[l.status]) + " takes connections again");
         return;
     }
     if (!lacksResources(error))
         return; // that connection's own failure; the next poll takes the others
     l.pausedUntil = steadyNow() + limits_.acceptPause;
-    logFirst(l, l.starved,
-             " cannot take connections: " + std::string(std::strerror(error)) + "; trying again every " +
-                 durationText(limits_.acceptPause));
+    if (!std::exchange(l.starved, true))
+        conn_.log(describe(status_[l.status]) +
+                  " cannot take connections: " + std::string(std::strerror(error)) + "; trying again every " +
+                  durationText(limits_.acceptPause));
 }
 
 Channel *Forwarding::openDirect(size_t listener, SocketRelay &relay, const std::string &host, uint16_t port)
@@ -291,11 +365,16 @@ Channel *Forwarding::openDirect(size_t listener, SocketRelay &relay, const std::
     w.u32(port);
     w.string(from);
     w.u32(from_port);
-    // A refusal is logged before whatever the relay does with it (a SOCKS reply).
-    relay.onOpen = [this, destination = endpointText(host, port),
+    // A refusal is logged before whatever the relay does with it (a SOCKS reply). The host a
+    // SOCKS client named is its own text.
+    relay.onOpen = [this, listener, destination = endpointText(sanitisePeerText(host, 255), port),
                     answer = std::move(relay.onOpen)](SocketRelay &r, bool ok, const std::string &why) {
-        if (!ok)
-            conn_.log("Forwarded connection to " + destination + " refused by the server: " + why);
+        Listener &l = listeners_[listener];
+        if (ok)
+            logSum(l, serverRefused);
+        else
+            logFirst(l, serverRefused,
+                     "Forwarded connection to " + destination + " refused by the server: " + why);
         if (answer)
             answer(r, ok, why);
     };
@@ -303,10 +382,10 @@ Channel *Forwarding::openDirect(size_t listener, SocketRelay &relay, const std::
     relay.attach(ch);
     Listener &l = listeners_[listener];
     if (ch)
-        logSum(l, l.channelsFull, "connections in all were refused while the channels were full");
+        logSum(l, channelsFull);
     else if (!conn_.failed())
-        logFirst(l, l.channelsFull,
-                 " refused a connection: " + std::to_string(maxChannels) +
+        logFirst(l, channelsFull,
+                 describe(status_[l.status]) + " refused a connection: " + std::to_string(maxChannels) +
                      " channels are open, the most one connection carries");
     return ch;
 }
@@ -341,13 +420,7 @@ void Forwarding::startSocks(size_t listener, SocketRelay &relay)
     };
 }
 
-void Forwarding::negotiated(size_t listener)
-{
-    Listener &l = listeners_[listener];
-    logSum(l, l.socksLate,
-           "clients in all were closed for sending no complete SOCKS request within " +
-               durationText(limits_.negotiationDeadline));
-}
+void Forwarding::negotiated(size_t listener) { logSum(listeners_[listener], socksLate); }
 
 ChannelHandler *Forwarding::acceptForwarded(Channel &ch, Reader &args, OpenFailure &why)
 {

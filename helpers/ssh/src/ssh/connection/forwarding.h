@@ -4,11 +4,13 @@
  * with tcpip-forward whose forwarded-tcpip channels are connected to their destination here.
  * Every listener's outcome is kept as a status line, so one that cannot bind is reported while
  * the others work. Any local account can reach a loopback listener, so what its clients can hold
- * is bounded (ListenerLimits), and each refusal is logged once for a run of them. A PollSource on
- * the connection's loop; relays are socket_relay.h.
+ * is bounded (ListenerLimits), and each kind of refusal is logged once for a run of them, then
+ * counted. While the connection's log is held (its reader is behind) no listener accepts. A
+ * PollSource on the connection's loop; relays are socket_relay.h.
  */
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -43,6 +45,9 @@ struct ListenerLimits {
     size_t negotiationsAtOnce = 128;
     // A listener that could not accept for want of descriptors or memory is left alone this long.
     Millis acceptPause = std::chrono::seconds(1);
+    // A run of refusals of one kind is counted in the log at most this often, and is over once it
+    // has met no client for this long.
+    Millis countInterval = std::chrono::seconds(5);
 };
 
 class Forwarding final : public PollSource {
@@ -67,24 +72,40 @@ public:
     void tick() override;
 
 private:
-    // A condition that can meet a listener's clients many times in a row: logged when it begins,
-    // and when it is over, how many it met.
+    // A condition that can meet a listener's clients many times in a row. Its first client is
+    // logged as the run begins; then how many it met, when it is over (a client is served) and
+    // at most once an interval while clients go on meeting it. It ends once an interval passes
+    // with none, so a run that a client served now and then breaks off is still one run.
     class Run {
     public:
-        bool begins() { return met_++ == 0; }
-        size_t over() { return std::exchange(met_, 0); }
+        // True when this begins the run.
+        bool meet(Millis now);
+        // A client was served: the count to log now, if any. Past the run's first count, counts
+        // wait for the interval.
+        std::optional<size_t> over(Millis now, Millis interval);
+        // The count the interval brings, if any; a run that met no client in it ends.
+        std::optional<size_t> due(Millis now, Millis interval);
+        std::optional<Millis> deadline(Millis interval) const;
 
     private:
-        size_t met_ = 0;
+        size_t counted(Millis now);
+
+        size_t met_ = 0; // since the run began; 0: no run
+        size_t logged_ = 0; // how many the last line told of
+        Millis loggedAt_{};
+        bool countedOnce_ = false;
     };
+
+    // Clients refused for a full channel table or for too many waiting negotiations, closed at
+    // the negotiation deadline, whose channel the server refused.
+    enum RunKind : size_t { channelsFull, socksCrowded, socksLate, serverRefused, runKinds };
 
     struct Listener {
         int fd;
         size_t status;
         std::optional<Millis> pausedUntil; // not polled until then: accepting had no resources
-        // Accepts without resources, clients refused for a full channel table or for too many
-        // waiting negotiations, clients closed at the negotiation deadline.
-        Run starved, channelsFull, socksCrowded, socksLate;
+        bool starved = false; // the last accept failed for want of resources
+        std::array<Run, runKinds> runs{};
     };
 
     void listenOn(ForwardKind kind, std::string_view bind, uint16_t port, const std::string &destination,
@@ -95,10 +116,12 @@ private:
     void startSocks(size_t listener, SocketRelay &relay);
     // A SOCKS client's negotiation is over in time, whatever it asked.
     void negotiated(size_t listener);
-    // Logs `sentence` after the listener's description when the run begins.
-    void logFirst(const Listener &l, Run &run, const std::string &sentence);
-    // Ends the run; one that met more than one client is summed up.
-    void logSum(const Listener &l, Run &run, const std::string &what);
+    // Logs `line` when this client begins a run of `kind`.
+    void logFirst(Listener &l, RunKind kind, const std::string &line);
+    // A client was served: the run's count, when one is due.
+    void logSum(Listener &l, RunKind kind);
+    // The listener's description, then how many clients the run met.
+    void logCount(const Listener &l, RunKind kind, size_t count);
     ChannelHandler *acceptForwarded(Channel &ch, Reader &args, OpenFailure &why);
     void record(size_t index, bool ok, std::string error);
     // Sends cancel-tcpip-forward for the remote rule under `port`, which a refused grant may name
