@@ -277,6 +277,31 @@ TEST_F(SocksNegotiationLimits, RepeatedRefusalsAreLoggedOnceAndCounted)
     }
 }
 
+// A run still going when its listener closes, as at the session's end, has its total logged then.
+TEST_F(SocksNegotiationLimits, ARunCutOffByTheEndIsCountedAsTheListenerCloses)
+{
+    constexpr int kClients = 20;
+    const int closedPort = sshtest::freePort(); // nothing listens there
+    ssh::ListenerLimits limits;
+    limits.countInterval = std::chrono::hours(1); // no count comes with time
+    listen(limits);
+    const std::string listener =
+        "Local port 127.0.0.1:" + std::to_string(port()) + " SOCKS dynamic forwarding";
+    auto f = std::async(std::launch::async, [&] {
+        std::string replies;
+        for (int i = 0; i < kClients; i++)
+            replies += sshtest::sendAndReceive(port(), "", sshtest::socks5Connect(closedPort));
+        return replies;
+    });
+    ASSERT_TRUE(client_->runUntil([&] { return ready(f); }, 60000));
+    const std::string total =
+        listener + ": " + std::to_string(kClients) + " connections in all were refused by the server";
+    EXPECT_FALSE(client_->hasLog(total)) << client_->logs();
+    TearDown();
+    forwarding_.reset();
+    EXPECT_TRUE(client_->hasLog(total)) << client_->logs();
+}
+
 // A SOCKS client's host name reaches the log only in the form the peer-text filter leaves.
 TEST_F(SocksNegotiationLimits, AClientsHostNameIsLoggedOnlySafely)
 {

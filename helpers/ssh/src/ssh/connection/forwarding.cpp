@@ -116,6 +116,13 @@ std::optional<Millis> Forwarding::Run::deadline(Millis interval) const
     return loggedAt_ + interval;
 }
 
+std::optional<size_t> Forwarding::Run::untold() const
+{
+    if (met_ <= logged_)
+        return std::nullopt;
+    return met_;
+}
+
 Forwarding::Forwarding(Connection &conn, bool accept_all, ListenerLimits limits)
     : conn_(conn), acceptAll_(accept_all), limits_(limits),
       negotiations_(limits.negotiationsAtOnce, limits.negotiationDeadline)
@@ -128,8 +135,12 @@ Forwarding::Forwarding(Connection &conn, bool accept_all, ListenerLimits limits)
 Forwarding::~Forwarding()
 {
     conn_.accept("forwarded-tcpip", nullptr);
-    for (const Listener &l : listeners_)
+    for (const Listener &l : listeners_) {
         close(l.fd);
+        for (size_t kind = 0; kind < runKinds; kind++)
+            if (auto count = l.runs[kind].untold())
+                logCount(l, static_cast<RunKind>(kind), *count);
+    }
 }
 
 void Forwarding::record(size_t index, bool ok, std::string error)

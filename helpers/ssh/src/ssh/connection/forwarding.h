@@ -74,8 +74,9 @@ public:
 private:
     // A condition that can meet a listener's clients many times in a row. Its first client is
     // logged as the run begins; then how many it met, when it is over (a client is served) and
-    // at most once an interval while clients go on meeting it. It ends once an interval passes
-    // with none, so a run that a client served now and then breaks off is still one run.
+    // at most once an interval while clients go on meeting it, and as the listener closes. It
+    // ends once an interval passes with none, so a run that a client served now and then breaks
+    // off is still one run.
     class Run {
     public:
         // True when this begins the run.
@@ -86,6 +87,8 @@ private:
         // The count the interval brings, if any; a run that met no client in it ends.
         std::optional<size_t> due(Millis now, Millis interval);
         std::optional<Millis> deadline(Millis interval) const;
+        // The listener closes: the count not told yet, if any.
+        std::optional<size_t> untold() const;
 
     private:
         size_t counted(Millis now);
