@@ -3,11 +3,16 @@
  * what is sent): messages out of place and malformed ones end the connection as protocol errors,
  * an acceptance of a key never offered is refused, too many questions give the method up, and
  * peer texts (the banner, the questions, the method names) are sanitised. Also the agent
- * protocol's message coding.
+ * protocol's message coding and the agent client's word for an agent that answers nothing.
  */
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <thread>
 
 #include "../shared/hostile_text.h"
 #include "bytes/base64.h"
@@ -276,6 +281,30 @@ TEST(AgentMessage, UnreachableAgentIsReportedNotFatal)
     AgentClient agent(dir.file("no-such.sock"));
     EXPECT_FALSE(agent.list());
     EXPECT_NE(agent.problem().find("cannot connect to the agent"), std::string::npos);
+}
+
+// The wait a poll loop gives ends when its timer is due, not before: the sentence then tells of
+// the time it gave the agent, whatever fraction of a millisecond the deadline fell on.
+TEST(AgentMessage, AnAgentThatTakesTheRequestAndAnswersNothingIsReportedWithItsTime)
+{
+    sshtest::TempDir dir;
+    const std::string path = dir.file("silent.sock");
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0); // the connection waits in the backlog, never read
+    const auto asLoopTimer = [](int, short, std::chrono::milliseconds timeout) {
+        std::this_thread::sleep_for(timeout);
+        return false;
+    };
+    for (int round = 0; round < 3; round++) {
+        AgentClient agent(path, {std::chrono::milliseconds(1000), std::chrono::seconds(1)}, asLoopTimer);
+        EXPECT_FALSE(agent.list());
+        EXPECT_EQ(agent.problem(), "the agent did not answer within 1 s");
+    }
+    close(listener);
 }
 
 } // namespace

@@ -105,8 +105,7 @@ bool pollAlone(int fd, short events, std::chrono::milliseconds timeout)
         int ready = poll(&p, 1, static_cast<int>(timeout.count()));
         if (ready >= 0 || errno != EINTR)
             return ready > 0;
-        timeout = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                        std::chrono::steady_clock::now());
+        timeout = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (timeout.count() <= 0)
             return false;
     }
@@ -152,8 +151,9 @@ bool AgentClient::connectSocket()
 bool AgentClient::moveBytes(bool out, uint8_t *data, size_t n, Deadline deadline)
 {
     for (size_t done = 0; done < n;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                          std::chrono::steady_clock::now());
+        // Rounded up: a wait that ends on its time has then reached the deadline, which the
+        // failure's sentence reads.
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !wait_(fd_, static_cast<short>(out ? POLLOUT : POLLIN), left))
             return false;
         ssize_t k =
