@@ -5,7 +5,6 @@
 
 #include "helper/helper_exit.h"
 #include "kit/base/profile_error.h"
-#include "kit/channel/helper_channel_sentences.h"
 
 #include <poll.h>
 
@@ -67,12 +66,10 @@ bool EventClient::send(const kit::HelperMessage &message)
         return false;
     try {
         channel_->send(message);
-    } catch (const kit::ProfileError &error) {
+    } catch (const kit::ProfileError &) {
         // A frame refused before it was queued (past the ceiling, or too large for a frame) is
-        // left out whole and the channel goes on; a socket that failed takes no frame again.
-        const std::string &why = error.message();
-        if (why != kit::helper_channel_sentences::bufferLimit &&
-            why != kit::helper_channel_sentences::messageTooLarge)
+        // left out whole and the channel goes on; a socket that failed has closed its end.
+        if (!channel_->isOpen())
             closeChannel();
         return false;
     }

@@ -31,7 +31,12 @@ void HelperChannelEnd::send(const HelperMessage &message)
     auto frame = message.frame();
     if (stream_.pendingOutputSize() + frame.size() > maximumPendingOutput)
         throw ProfileError(helper_channel_sentences::bufferLimit);
-    stream_.send(frame);
+    try {
+        stream_.send(frame);
+    } catch (const ProfileError &) {
+        stream_.close(); // a socket that failed takes no frame again
+        throw;
+    }
 }
 
 } // namespace kit

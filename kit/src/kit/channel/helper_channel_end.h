@@ -36,7 +36,7 @@ public:
 
     // Queues the message's frame and writes what the socket takes now. Refused once closed, and
     // with the buffer-limit sentence when the queue would pass maximumPendingOutput, the queue
-    // then left as it was. Throws ProfileError.
+    // then left as it was. Throws ProfileError; a socket that fails closes the end first.
     void send(const HelperMessage &message);
     void flush() { stream_.flush(); }
 
