@@ -73,19 +73,30 @@ bool EventClient::send(const kit::HelperMessage &message)
             closeChannel();
         return false;
     }
+    // Writing the frame may have emptied the queue, and with it the loop's wait for POLLOUT.
+    tellDroppedLines();
     updateInterest();
     return true;
 }
+
+bool EventClient::roomForLines() const { return channel_->pendingOutputSize() < lineCeiling; }
 
 void EventClient::sendLine(std::string_view text)
 {
     if (!hasChannel())
         return;
-    if (channel_->pendingOutputSize() >= lineCeiling) {
+    if (!roomForLines()) {
         ++droppedLines_;
         return;
     }
     send(kit::HelperMessage{kit::HelperMessage::Event{std::string(text)}});
+}
+
+void EventClient::tellDroppedLines()
+{
+    if (droppedLines_ > 0 && hasChannel() && roomForLines())
+        sendLine(std::to_string(std::exchange(droppedLines_, 0)) +
+                 " event lines were dropped while the application was not reading them");
 }
 
 void EventClient::service(short)
@@ -102,9 +113,7 @@ void EventClient::service(short)
     if (!channel_->isOpen()) {
         closeChannel();
     } else {
-        if (droppedLines_ > 0 && !backlogged())
-            sendLine(std::to_string(std::exchange(droppedLines_, 0)) +
-                     " event lines were dropped while the application was not reading them");
+        tellDroppedLines();
         updateInterest();
     }
     for (const auto &message : messages)
@@ -219,6 +228,7 @@ void EventClient::drain(std::chrono::milliseconds timeout)
             } catch (const kit::ProfileError &) {
                 closeChannel();
             }
+            tellDroppedLines();
         }
     }
 }

@@ -71,8 +71,11 @@ public:
 private:
     // False when the message was not queued.
     bool send(const kit::HelperMessage &message);
+    bool roomForLines() const;
     // Past the ceiling left for event lines a line is dropped and counted rather than queued.
     void sendLine(std::string_view text);
+    // The count of dropped lines, sent once there is room again, whatever made it.
+    void tellDroppedLines();
     void service(short revents);
     void updateInterest();
     void closeChannel();
