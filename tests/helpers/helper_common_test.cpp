@@ -1,14 +1,15 @@
 /*
  * The shared helper library in process: the event-channel client against kit's application end
  * in the same poll loop (rising ids, one request at a time, stray replies, the channel's end as
- * a cancel, an application that reads nothing), the environment reading, and the command-line
- * table.
+ * a cancel, an application that reads nothing, frames the channel refuses), the environment
+ * reading, and the command-line table.
  */
 #include "helper/command_line.h"
 #include "helper/event_client.h"
 #include "helper/helper_environment.h"
 #include "helper/helper_exit.h"
 
+#include "kit/channel/helper_channel_sentences.h"
 #include "kit/channel/helper_event_channel.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,13 @@ TEST(HelperEventClient, CancelAndTheChannelsEndBothMeanCancel)
         EXPECT_EQ(pair.client->askHostKey(hostKey), kit::SSHHostKeyDecision::cancel);
     }
     {
+        // Gone before the request, unnoticed until its frame fails to go out.
+        ChannelPair pair;
+        pair.app->close();
+        EXPECT_EQ(pair.client->askHostKey(kit::SSHHostKeyRequest{}), kit::SSHHostKeyDecision::cancel);
+        EXPECT_FALSE(pair.client->hasChannel());
+    }
+    {
         EventLoop loop;
         EventClient none(loop, std::nullopt, {});
         EXPECT_FALSE(none.askAuthentication(onePrompt()));
@@ -255,6 +263,68 @@ TEST(HelperEventClient, TheDroppedLinesCountGoesOutWhicheverPathEmptiesTheQueue)
         application.join();
         ASSERT_TRUE(droppedCount(pair.received));
         EXPECT_EQ(linesIn(pair.received) + *droppedCount(pair.received), kLines);
+    }
+}
+
+// A request the channel refuses never reached the user: it fails in its own words, never as an
+// answer, and the channel goes on. Refused for its size, or at the channel's ceiling while the
+// application reads nothing: lines up to the ceiling left to them, then small frames until the
+// end refuses some. Once the application reads, a later request is answered.
+TEST(HelperEventClient, ARequestTheChannelRefusesFailsInItsOwnWordsAndTheChannelGoesOn)
+{
+    const kit::HelperMessage small{kit::HelperMessage::SerialReady{}};
+    struct Case {
+        const char *what;
+        std::function<void(ChannelPair &)> before;
+        std::function<void(EventClient &)> ask;
+        const char *question;
+        const char *refusal;
+    } cases[] = {
+        {"too large for a frame", [](ChannelPair &) {},
+         [](EventClient &client) {
+             kit::SSHAuthenticationRequest request = onePrompt();
+             request.instruction = std::string(kit::SSHAuthenticationRequest::maximumTextBytes, 'i');
+             client.askAuthentication(request);
+         },
+         "The authentication prompt", kit::helper_channel_sentences::messageTooLarge},
+        {"past the channel's ceiling",
+         [&small](ChannelPair &pair) {
+             logPastTheLineCeiling(pair);
+             // The lines leave less than 1 MiB; these pass it.
+             const std::size_t frames = 1024 * 1024 / small.frame().size() + 1;
+             for (std::size_t i = 0; i < frames; i++)
+                 pair.client->sendSerialReady();
+             EXPECT_TRUE(pair.client->hasChannel());
+         },
+         [](EventClient &client) { client.askHostKey(kit::SSHHostKeyRequest{}); }, "The host-key question",
+         kit::helper_channel_sentences::bufferLimit},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ChannelPair pair;
+        c.before(pair);
+        try {
+            c.ask(*pair.client);
+            ADD_FAILURE() << "the refused request was answered";
+        } catch (const helper::FatalError &error) {
+            EXPECT_EQ(error.what(),
+                      std::string(c.question) + " could not be sent to the application: " + c.refusal);
+        }
+        EXPECT_TRUE(pair.client->hasChannel());
+
+        pair.reading = true;
+        pair.answer = [&pair](const kit::SSHAuthenticationRequest &r) {
+            pair.reply(r, std::vector<std::string>{"later"});
+        };
+        pair.loop.after(std::chrono::seconds(60), [&pair] { pair.loop.stop(1); });
+        ASSERT_NO_THROW(pair.loop.runUntil([&] { return !pair.client->backlogged(); }));
+        auto answers = pair.client->askAuthentication(onePrompt());
+        ASSERT_TRUE(answers);
+        EXPECT_EQ(text((*answers)[0]), "later");
+        ASSERT_EQ(pair.requests.size(), 1u); // the refused one never reached the application
+        EXPECT_TRUE(std::none_of(pair.received.begin(), pair.received.end(), [](const kit::HelperMessage &m) {
+            return std::holds_alternative<kit::SSHHostKeyRequest>(m.value);
+        }));
     }
 }
 
