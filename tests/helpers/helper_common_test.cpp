@@ -1,13 +1,15 @@
 /*
  * The shared helper library in process: the event-channel client against kit's application end
  * in the same poll loop (rising ids, one request at a time, stray replies, the channel's end as
- * a cancel), the environment reading, and the command-line table.
+ * a cancel, an application that reads nothing, frames the channel refuses), the environment
+ * reading, and the command-line table.
  */
 #include "helper/command_line.h"
 #include "helper/event_client.h"
 #include "helper/helper_environment.h"
 #include "helper/helper_exit.h"
 
+#include "kit/channel/helper_channel_sentences.h"
 #include "kit/channel/helper_event_channel.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <optional>
+#include <thread>
 #include <variant>
 
 namespace {
@@ -45,17 +48,26 @@ struct ChannelPair {
         app = std::make_unique<kit::HelperEventChannel>(fds[0], -1);
         client = std::make_unique<EventClient>(loop, fds[1], native);
         loop.watch(fds[0], POLLIN, [this](short) {
-            if (app->parent() < 0 || !reading)
-                return;
-            for (auto &m : app->poll()) {
-                received.push_back(m);
-                if (auto *r = std::get_if<kit::SSHAuthenticationRequest>(&m.value)) {
-                    requests.push_back(*r);
-                    if (answer)
-                        answer(*r);
-                }
-            }
+            if (reading)
+                take();
         });
+    }
+
+    // One read of what has arrived; the number of messages it held.
+    std::size_t take()
+    {
+        if (app->parent() < 0)
+            return 0;
+        auto messages = app->poll();
+        for (auto &m : messages) {
+            received.push_back(m);
+            if (auto *r = std::get_if<kit::SSHAuthenticationRequest>(&m.value)) {
+                requests.push_back(*r);
+                if (answer)
+                    answer(*r);
+            }
+        }
+        return messages.size();
     }
 
     void reply(const kit::SSHAuthenticationRequest &r, std::optional<std::vector<std::string>> answers)
@@ -128,6 +140,13 @@ TEST(HelperEventClient, CancelAndTheChannelsEndBothMeanCancel)
         EXPECT_EQ(pair.client->askHostKey(hostKey), kit::SSHHostKeyDecision::cancel);
     }
     {
+        // Gone before the request, unnoticed until its frame fails to go out.
+        ChannelPair pair;
+        pair.app->close();
+        EXPECT_EQ(pair.client->askHostKey(kit::SSHHostKeyRequest{}), kit::SSHHostKeyDecision::cancel);
+        EXPECT_FALSE(pair.client->hasChannel());
+    }
+    {
         EventLoop loop;
         EventClient none(loop, std::nullopt, {});
         EXPECT_FALSE(none.askAuthentication(onePrompt()));
@@ -141,6 +160,32 @@ TEST(HelperEventClient, StopWhileWaitingEndsTheHelper)
     EXPECT_THROW(pair.client->askAuthentication(onePrompt()), helper::HelperExit);
 }
 
+// Event lines of 32000 bytes, 600 of them (19 MB) being past the channel's 16 MiB.
+constexpr std::size_t kLineSize = 32000;
+constexpr std::size_t kLines = 600;
+
+bool isLine(const kit::HelperMessage &m)
+{
+    auto *event = std::get_if<kit::HelperMessage::Event>(&m.value);
+    return event && event->text.size() == kLineSize;
+}
+
+std::size_t linesIn(const std::vector<kit::HelperMessage> &received)
+{
+    return static_cast<std::size_t>(std::count_if(received.begin(), received.end(), isLine));
+}
+
+// The count of the line that says how many were dropped, if one came.
+std::optional<std::size_t> droppedCount(const std::vector<kit::HelperMessage> &received)
+{
+    const std::string dropped = " event lines were dropped while the application was not reading them";
+    for (const auto &m : received)
+        if (auto *event = std::get_if<kit::HelperMessage::Event>(&m.value))
+            if (event->text.ends_with(dropped))
+                return std::stoul(event->text);
+    return std::nullopt;
+}
+
 // An application that reads nothing for a while: the client keeps every frame and the channel,
 // saying it is backlogged once many wait. Event lines past the ceiling left to them are dropped
 // and counted, a reply never; the count follows once the application reads again.
@@ -150,12 +195,11 @@ TEST(HelperEventClient, AnApplicationThatReadsNothingKeepsTheChannelAndEveryRepl
     native.rekey = true;
     ChannelPair pair(native);
     pair.reading = false;
-    const std::string line(32000, 'e');
+    const std::string line(kLineSize, 'e');
     size_t logged = 0;
     for (; !pair.client->backlogged() && logged < 100; logged++)
         pair.client->log(line);
     EXPECT_TRUE(pair.client->backlogged()) << logged << " lines";
-    constexpr size_t kLines = 600; // 19 MB: past the channel's 16 MiB
     for (; logged < kLines; logged++)
         pair.client->log(line);
     EXPECT_TRUE(pair.client->hasChannel());
@@ -163,22 +207,9 @@ TEST(HelperEventClient, AnApplicationThatReadsNothingKeepsTheChannelAndEveryRepl
 
     pair.reading = true;
     pair.loop.after(std::chrono::seconds(60), [&pair] { pair.loop.stop(1); });
-    auto isLine = [](const kit::HelperMessage &m) {
-        auto *event = std::get_if<kit::HelperMessage::Event>(&m.value);
-        return event && event->text.size() == 32000;
-    };
-    const std::string dropped = " event lines were dropped while the application was not reading them";
-    auto droppedCount = [&]() -> std::optional<size_t> {
-        for (const auto &m : pair.received)
-            if (auto *event = std::get_if<kit::HelperMessage::Event>(&m.value))
-                if (event->text.ends_with(dropped))
-                    return std::stoul(event->text);
-        return std::nullopt;
-    };
-    ASSERT_NO_THROW(pair.loop.runUntil([&] { return droppedCount().has_value(); }));
-    const size_t kept =
-        static_cast<size_t>(std::count_if(pair.received.begin(), pair.received.end(), isLine));
-    EXPECT_EQ(kept + *droppedCount(), kLines);
+    ASSERT_NO_THROW(pair.loop.runUntil([&] { return droppedCount(pair.received).has_value(); }));
+    const size_t kept = linesIn(pair.received);
+    EXPECT_EQ(kept + *droppedCount(pair.received), kLines);
     EXPECT_GE(kept * 32006, std::size_t{15} * 1024 * 1024 - 32006); // up to the ceiling left to lines
     // The reply after every line that went, then the count.
     ASSERT_EQ(pair.received.size(), kept + 2);
@@ -186,6 +217,115 @@ TEST(HelperEventClient, AnApplicationThatReadsNothingKeepsTheChannelAndEveryRepl
     EXPECT_EQ(pair.received[kept], kit::HelperMessage{kit::HelperMessage::RekeyResult{0}});
     EXPECT_FALSE(pair.client->backlogged());
     EXPECT_TRUE(pair.client->hasChannel());
+}
+
+void logPastTheLineCeiling(ChannelPair &pair)
+{
+    pair.reading = false;
+    const std::string line(kLineSize, 'e');
+    for (std::size_t logged = 0; logged < kLines; logged++)
+        pair.client->log(line);
+}
+
+// The count of dropped lines goes out once the queue has room, whatever emptied it: with no
+// turn of the loop, here the helper's own later frames write the queue out while the application
+// reads, and at the helper's end its last drain does.
+TEST(HelperEventClient, TheDroppedLinesCountGoesOutWhicheverPathEmptiesTheQueue)
+{
+    {
+        SCOPED_TRACE("a later frame's write");
+        ChannelPair pair;
+        logPastTheLineCeiling(pair);
+        // Far more rounds than 16 MiB needs at the smallest socket buffer.
+        for (int round = 0; round < 2000 && !droppedCount(pair.received); round++) {
+            while (pair.take() > 0) {
+            }
+            pair.client->sendSerialReady();
+        }
+        ASSERT_TRUE(droppedCount(pair.received));
+        EXPECT_EQ(linesIn(pair.received) + *droppedCount(pair.received), kLines);
+    }
+    {
+        SCOPED_TRACE("the drain at the end");
+        ChannelPair pair;
+        logPastTheLineCeiling(pair);
+        // The application reads in a thread of its own while the helper drains, until the
+        // helper's end closes.
+        std::thread application([&pair] {
+            while (pair.app->parent() >= 0) {
+                pollfd p{pair.app->parent(), POLLIN, 0};
+                if (::poll(&p, 1, -1) > 0)
+                    pair.take();
+            }
+        });
+        pair.client->drain(std::chrono::seconds(60));
+        pair.client.reset();
+        application.join();
+        ASSERT_TRUE(droppedCount(pair.received));
+        EXPECT_EQ(linesIn(pair.received) + *droppedCount(pair.received), kLines);
+    }
+}
+
+// A request the channel refuses never reached the user: it fails in its own words, never as an
+// answer, and the channel goes on. Refused for its size, or at the channel's ceiling while the
+// application reads nothing: lines up to the ceiling left to them, then small frames until the
+// end refuses some. Once the application reads, a later request is answered.
+TEST(HelperEventClient, ARequestTheChannelRefusesFailsInItsOwnWordsAndTheChannelGoesOn)
+{
+    const kit::HelperMessage small{kit::HelperMessage::SerialReady{}};
+    struct Case {
+        const char *what;
+        std::function<void(ChannelPair &)> before;
+        std::function<void(EventClient &)> ask;
+        const char *question;
+        const char *refusal;
+    } cases[] = {
+        {"too large for a frame", [](ChannelPair &) {},
+         [](EventClient &client) {
+             kit::SSHAuthenticationRequest request = onePrompt();
+             request.instruction = std::string(kit::SSHAuthenticationRequest::maximumTextBytes, 'i');
+             client.askAuthentication(request);
+         },
+         "The authentication prompt", kit::helper_channel_sentences::messageTooLarge},
+        {"past the channel's ceiling",
+         [&small](ChannelPair &pair) {
+             logPastTheLineCeiling(pair);
+             // The lines leave less than 1 MiB; these pass it.
+             const std::size_t frames = 1024 * 1024 / small.frame().size() + 1;
+             for (std::size_t i = 0; i < frames; i++)
+                 pair.client->sendSerialReady();
+             EXPECT_TRUE(pair.client->hasChannel());
+         },
+         [](EventClient &client) { client.askHostKey(kit::SSHHostKeyRequest{}); }, "The host-key question",
+         kit::helper_channel_sentences::bufferLimit},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ChannelPair pair;
+        c.before(pair);
+        try {
+            c.ask(*pair.client);
+            ADD_FAILURE() << "the refused request was answered";
+        } catch (const helper::FatalError &error) {
+            EXPECT_EQ(error.what(),
+                      std::string(c.question) + " could not be sent to the application: " + c.refusal);
+        }
+        EXPECT_TRUE(pair.client->hasChannel());
+
+        pair.reading = true;
+        pair.answer = [&pair](const kit::SSHAuthenticationRequest &r) {
+            pair.reply(r, std::vector<std::string>{"later"});
+        };
+        pair.loop.after(std::chrono::seconds(60), [&pair] { pair.loop.stop(1); });
+        ASSERT_NO_THROW(pair.loop.runUntil([&] { return !pair.client->backlogged(); }));
+        auto answers = pair.client->askAuthentication(onePrompt());
+        ASSERT_TRUE(answers);
+        EXPECT_EQ(text((*answers)[0]), "later");
+        ASSERT_EQ(pair.requests.size(), 1u); // the refused one never reached the application
+        EXPECT_TRUE(std::none_of(pair.received.begin(), pair.received.end(), [](const kit::HelperMessage &m) {
+            return std::holds_alternative<kit::SSHHostKeyRequest>(m.value);
+        }));
+    }
 }
 
 TEST(HelperEnvironment, TakesTheVariablesOutAndGuardsTheDescriptor)

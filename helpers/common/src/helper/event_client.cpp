@@ -5,6 +5,7 @@
 
 #include "helper/helper_exit.h"
 #include "kit/base/profile_error.h"
+#include "kit/channel/helper_channel_sentences.h"
 
 #include <poll.h>
 
@@ -60,32 +61,43 @@ void EventClient::updateInterest()
                         static_cast<short>(POLLIN | (channel_->hasPendingOutput() ? POLLOUT : 0)));
 }
 
-bool EventClient::send(const kit::HelperMessage &message)
+std::optional<std::string> EventClient::send(const kit::HelperMessage &message)
 {
     if (!hasChannel())
-        return false;
+        return kit::helper_channel_sentences::unavailable;
     try {
         channel_->send(message);
-    } catch (const kit::ProfileError &) {
+    } catch (const kit::ProfileError &error) {
         // A frame refused before it was queued (past the ceiling, or too large for a frame) is
         // left out whole and the channel goes on; a socket that failed has closed its end.
         if (!channel_->isOpen())
             closeChannel();
-        return false;
+        return error.what();
     }
+    // Writing the frame may have emptied the queue, and with it the loop's wait for POLLOUT.
+    tellDroppedLines();
     updateInterest();
-    return true;
+    return std::nullopt;
 }
+
+bool EventClient::roomForLines() const { return channel_->pendingOutputSize() < lineCeiling; }
 
 void EventClient::sendLine(std::string_view text)
 {
     if (!hasChannel())
         return;
-    if (channel_->pendingOutputSize() >= lineCeiling) {
+    if (!roomForLines()) {
         ++droppedLines_;
         return;
     }
     send(kit::HelperMessage{kit::HelperMessage::Event{std::string(text)}});
+}
+
+void EventClient::tellDroppedLines()
+{
+    if (droppedLines_ > 0 && hasChannel() && roomForLines())
+        sendLine(std::to_string(std::exchange(droppedLines_, 0)) +
+                 " event lines were dropped while the application was not reading them");
 }
 
 void EventClient::service(short)
@@ -102,9 +114,7 @@ void EventClient::service(short)
     if (!channel_->isOpen()) {
         closeChannel();
     } else {
-        if (droppedLines_ > 0 && !backlogged())
-            sendLine(std::to_string(std::exchange(droppedLines_, 0)) +
-                     " event lines were dropped while the application was not reading them");
+        tellDroppedLines();
         updateInterest();
     }
     for (const auto &message : messages)
@@ -140,13 +150,18 @@ void EventClient::report(std::string_view text)
     terminal_ ? terminal_->show(line) : writeToTerminal(line);
 }
 
-bool EventClient::exchange(kit::HelperMessage message)
+bool EventClient::exchange(kit::HelperMessage message, std::string_view question)
 {
     if (!hasChannel())
         return false;
     reply_.reset();
-    if (!send(message))
-        return false; // never sent: nothing will answer it
+    if (auto refusal = send(message)) {
+        // Gone with the channel, the request counts as cancelled as any pending one does; refused
+        // with the channel open, the user never saw it, so there is no answer to give.
+        if (!hasChannel())
+            return false;
+        throw FatalError(std::string(question) + " could not be sent to the application: " + *refusal);
+    }
     pendingId_ = lastId_;
     try {
         loop_.runUntil([&] { return reply_.has_value() || !hasChannel(); });
@@ -161,7 +176,7 @@ bool EventClient::exchange(kit::HelperMessage message)
 EventClient::Answers EventClient::askAuthentication(kit::SSHAuthenticationRequest request)
 {
     request.id = ++lastId_;
-    if (!exchange(kit::HelperMessage{request}))
+    if (!exchange(kit::HelperMessage{request}, "The authentication prompt"))
         return std::nullopt;
     auto *answers = std::get_if<kit::ApplicationMessage::AuthenticationAnswers>(&reply_->value);
     if (!answers || !answers->answers || answers->answers->size() != request.prompts.size())
@@ -174,7 +189,7 @@ EventClient::Answers EventClient::askAuthentication(kit::SSHAuthenticationReques
 kit::SSHHostKeyDecision EventClient::askHostKey(kit::SSHHostKeyRequest request)
 {
     request.id = ++lastId_;
-    if (!exchange(kit::HelperMessage{request}))
+    if (!exchange(kit::HelperMessage{request}, "The host-key question"))
         return kit::SSHHostKeyDecision::cancel;
     auto *decision = std::get_if<kit::ApplicationMessage::HostKeyDecision>(&reply_->value);
     return decision ? decision->decision : kit::SSHHostKeyDecision::cancel;
@@ -183,7 +198,7 @@ kit::SSHHostKeyDecision EventClient::askHostKey(kit::SSHHostKeyRequest request)
 bool EventClient::askAlgorithmWarning(kit::SSHAlgorithmWarning request)
 {
     request.id = ++lastId_;
-    if (!exchange(kit::HelperMessage{request}))
+    if (!exchange(kit::HelperMessage{request}, "The algorithm warning"))
         return false;
     auto *decision = std::get_if<kit::ApplicationMessage::AlgorithmWarningDecision>(&reply_->value);
     return decision && decision->proceed;
@@ -219,6 +234,7 @@ void EventClient::drain(std::chrono::milliseconds timeout)
             } catch (const kit::ProfileError &) {
                 closeChannel();
             }
+            tellDroppedLines();
         }
     }
 }

@@ -2,8 +2,9 @@
  * EventClient: the helper's side of the event channel, on kit's HelperChannelEnd and message
  * types. It sends event lines, numbers the SSH-style requests (host key, authentication,
  * algorithm warning) strictly upwards with one pending at a time and waits for each reply in the
- * event loop; a channel that ends or fails counts as a cancel. It also carries the serial
- * messages and hands the application's Break and rekey requests to whoever registered for them.
+ * event loop; a channel that ends or fails counts as a cancel, a request the open channel refuses
+ * is a failure of its own. It also carries the serial messages and hands the application's Break
+ * and rekey requests to whoever registered for them.
  * Without a channel every request is answered as cancelled at once.
  * An application that reads slowly never ends the channel: while many frames wait, backlogged()
  * tells the sources of event lines to wait too, and only a socket that fails closes it.
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,7 +51,8 @@ public:
     bool terminalFull() const { return terminal_ && terminal_->full(); }
 
     // Each sets the request's id, sends it and waits for its reply. Throws HelperExit when the
-    // loop is stopped while waiting.
+    // loop is stopped while waiting, and FatalError naming the request and the refusal when the
+    // channel refuses it (too large, or past the ceiling): the user never saw it.
     Answers askAuthentication(kit::SSHAuthenticationRequest request);
     kit::SSHHostKeyDecision askHostKey(kit::SSHHostKeyRequest request);
     bool askAlgorithmWarning(kit::SSHAlgorithmWarning request);
@@ -69,17 +72,21 @@ public:
     void drain(std::chrono::milliseconds timeout);
 
 private:
-    // False when the message was not queued.
-    bool send(const kit::HelperMessage &message);
+    // Nothing once the message is queued, else why not (no channel, or refused and left out).
+    std::optional<std::string> send(const kit::HelperMessage &message);
+    bool roomForLines() const;
     // Past the ceiling left for event lines a line is dropped and counted rather than queued.
     void sendLine(std::string_view text);
+    // The count of dropped lines, sent once there is room again, whatever made it.
+    void tellDroppedLines();
     void service(short revents);
     void updateInterest();
     void closeChannel();
     void dispatch(const kit::ApplicationMessage &message);
     // Sends the request under the next id and waits until `reply_` holds its answer or the
-    // channel is gone; false when it is gone.
-    bool exchange(kit::HelperMessage message);
+    // channel is gone; false when it is gone. `question` names the request in the refusal's
+    // sentence.
+    bool exchange(kit::HelperMessage message, std::string_view question);
 
     EventLoop &loop_;
     NativeFlags native_;
