@@ -2,13 +2,16 @@
  * trelk's bounds on what a peer or the user can make it hold: the locally edited line (4096
  * bytes, then sent as it stands), a proxy's reply head (16 KiB), a Telnet subnegotiation (4096
  * bytes, the rest dropped and never shown as data), the SOCKS5 fields of one length byte (255)
- * and the answers owed to a peer that asks and never reads (its reading then waits).
+ * and the answers owed to a peer that asks and never reads (its reading then waits), and the
+ * login prompt texts that must share one event-channel frame.
  */
 #include "support/trelk_harness.h"
 
 #include "helper/helper_exit.h"
 #include "helper/event_loop.h"
 #include "kit/records/transport_overrides.h"
+#include "kit/text/unicode_text.h"
+#include "route/ssh_prompts.h"
 #include "trelk/line_discipline.h"
 #include "route/tcp_connection.h"
 
@@ -243,6 +246,68 @@ TEST(TrelkLimits, Socks5FieldsOver255BytesAreRefusedBeforeTheyAreSent)
         EXPECT_EQ(report.value("request", std::string()), ""); // no connection request left
         if (c.host.size() <= 255) {
             EXPECT_FALSE(report.contains("user"));
+        }
+    }
+}
+
+// A server's name, instruction and prompts may each be long; together they still reach the
+// application as one request frame. Texts shorter than an even share stay whole, the others are
+// cut where a character starts, every prompt keeps its beginning and the frame's room is used.
+TEST(TrelkLimits, LongPromptTextsShareOneRequestFrame)
+{
+    const std::string euro = "\xe2\x82\xac";
+    auto repeated = [](const std::string &unit, std::size_t bytes) {
+        std::string text;
+        while (text.size() + unit.size() <= bytes)
+            text += unit;
+        return text;
+    };
+    struct Case {
+        const char *name;
+        std::string instruction;
+        std::vector<std::string> prompts;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"all fits", "Enter the codes.", {"Code: ", "PIN: "}, false},
+        {"one long instruction", repeated("i", 40000), {"Code: ", "PIN: "}, true},
+        {"two texts of the limit", repeated(euro, 32766), {repeated("p", 32768)}, true},
+        {"sixteen long prompts", "Enter the codes.", std::vector<std::string>(16, repeated(euro, 20000)),
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ssh::PromptRequest request;
+        request.kind = ssh::PromptKind::keyboardInteractive;
+        request.fromServer = request.toServer = true;
+        request.name = "Sign-in";
+        request.instruction = c.instruction;
+        for (const std::string &text : c.prompts)
+            request.prompts.push_back({text, false});
+        kit::SSHAuthenticationRequest out =
+            route::channelRequest(request, kit::SSHAuthenticationRequest::Scope::destination);
+        out.id = 1; // set as it is sent
+        common::SecretBytes frame;
+        ASSERT_NO_THROW(frame = out.frame());
+        const std::size_t payload = frame.size() - kit::helperFrameHeaderSize;
+        EXPECT_LE(payload, kit::maximumHelperPayload);
+        EXPECT_EQ(kit::SSHAuthenticationRequest::decode(frame.view().subspan(kit::helperFrameHeaderSize)),
+                  out);
+        EXPECT_EQ(out.name, "Sign-in");
+        ASSERT_EQ(out.prompts.size(), c.prompts.size());
+        std::vector<std::pair<std::string, std::string>> texts{{c.instruction, out.instruction}};
+        for (std::size_t i = 0; i < c.prompts.size(); ++i)
+            texts.emplace_back(c.prompts[i], out.prompts[i].text);
+        for (const auto &[given, sent] : texts) {
+            EXPECT_FALSE(sent.empty());
+            EXPECT_TRUE(given.starts_with(sent));
+            EXPECT_TRUE(kit::text::isWellFormedUtf8(sent));
+        }
+        if (c.cut) {
+            EXPECT_GE(payload, kit::maximumHelperPayload - 2 * texts.size()); // only character ends left over
+        } else {
+            for (const auto &[given, sent] : texts)
+                EXPECT_EQ(sent, given);
         }
     }
 }

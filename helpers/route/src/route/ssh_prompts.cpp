@@ -8,6 +8,7 @@
 #include "bytes/secret_bytes.h"
 #include "kit/text/display_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
@@ -33,6 +34,34 @@ std::string channelText(const std::string &text)
     return cut(kit::safeSSHDisplayText(text), kit::SSHAuthenticationRequest::maximumTextBytes);
 }
 
+// Each text may be long on its own, but the whole request is one frame: the texts share what the
+// fixed fields leave of it. Texts shorter than an even share stay whole; the rest split the room
+// they leave evenly, so every prompt keeps its start.
+void shareFrame(kit::SSHAuthenticationRequest &request)
+{
+    std::vector<std::string *> texts{&request.name, &request.instruction};
+    for (auto &prompt : request.prompts)
+        texts.push_back(&prompt.text);
+    std::size_t textBytes = 0;
+    for (const std::string *text : texts)
+        textBytes += text->size();
+    kit::SSHAuthenticationRequest empty = request;
+    empty.name.clear();
+    empty.instruction.clear();
+    for (auto &prompt : empty.prompts)
+        prompt.text.clear();
+    std::size_t room = kit::maximumHelperPayload - (empty.frame().size() - kit::helperFrameHeaderSize);
+    if (textBytes <= room)
+        return;
+    std::sort(texts.begin(), texts.end(), [](auto *a, auto *b) { return a->size() < b->size(); });
+    std::size_t left = texts.size();
+    for (std::string *text : texts) {
+        *text = cut(std::move(*text), room / left);
+        room -= text->size();
+        --left;
+    }
+}
+
 } // namespace
 
 kit::SSHAuthenticationRequest channelRequest(const ssh::PromptRequest &request,
@@ -50,6 +79,7 @@ kit::SSHAuthenticationRequest channelRequest(const ssh::PromptRequest &request,
             break;
         out.prompts.push_back({channelText(prompt.text), prompt.echo});
     }
+    shareFrame(out);
     return out;
 }
 

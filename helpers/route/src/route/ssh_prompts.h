@@ -50,7 +50,8 @@ private:
     bool answered_ = false;
 };
 
-// The request as the event channel carries it: texts cleaned and cut to the channel's limits.
+// The request as the event channel carries it: texts cleaned and cut to the channel's limits,
+// each on its own and all together within one frame.
 kit::SSHAuthenticationRequest channelRequest(const ssh::PromptRequest &request,
                                              kit::SSHAuthenticationRequest::Scope scope);
 
