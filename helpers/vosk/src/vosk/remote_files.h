@@ -53,7 +53,7 @@ public:
     // False once the SFTP session has ended.
     bool alive() const { return !client_.ended(); }
     Status setstat(const std::string &path, const Attrs &attrs);
-    // The whole listing of a folder, at most maxEntries names ("." and ".." included).
+    // The whole listing of a folder ("." and ".." included), at most maxEntries names beside them.
     Status list(const std::string &path, std::size_t maxEntries, std::vector<NameEntry> &entries);
 
     // Up to `length` bytes of the file behind handle at offset (fewer at its end, none past it).
