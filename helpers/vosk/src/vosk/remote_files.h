@@ -98,6 +98,8 @@ private:
     // Sends one request through `send` once there is room, its answer kept in the result.
     LaterPtr later(const std::function<bool(const LaterPtr &)> &send);
     LaterPtr attributesLater(const std::string &path, bool followLinks);
+    // Throws the FatalError of the ended session, in the words of its reason.
+    [[noreturn]] void sessionEnded() const;
     using Primitive = decltype(&ssh::sftp::download); // download or upload
     ssh::sftp::TransferResult transfer(Primitive primitive, const Handle &handle, int fd,
                                        const Progress &progress, std::uint64_t offset,
