@@ -3,15 +3,19 @@
  * what is sent): messages out of place and malformed ones end the connection as protocol errors,
  * an acceptance of a key never offered is refused, too many questions give the method up, and
  * peer texts (the banner, the questions, the method names) are sanitised. Also the agent
- * protocol's message coding and the agent client's word for an agent that answers nothing.
+ * protocol's message coding and the agent client's word for an agent that answers nothing, its
+ * wait timed by a loop or its own poll interrupted by signals.
  */
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "../shared/hostile_text.h"
@@ -283,28 +287,79 @@ TEST(AgentMessage, UnreachableAgentIsReportedNotFatal)
     EXPECT_NE(agent.problem().find("cannot connect to the agent"), std::string::npos);
 }
 
+// An agent that takes the request and answers nothing: its connections wait in the listener's
+// backlog, never read.
+class SilentAgent {
+public:
+    SilentAgent() : path_(dir_.file("silent.sock")), listener_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path_.copy(address.sun_path, sizeof address.sun_path - 1);
+        listening_ = bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+                     listen(listener_, 4) == 0;
+    }
+    ~SilentAgent() { close(listener_); }
+    SilentAgent(const SilentAgent &) = delete;
+    SilentAgent &operator=(const SilentAgent &) = delete;
+
+    bool listening() const { return listening_; }
+    const std::string &path() const { return path_; }
+
+private:
+    sshtest::TempDir dir_;
+    std::string path_;
+    int listener_;
+    bool listening_ = false;
+};
+
+const AgentTimeouts kOneSecond{std::chrono::milliseconds(1000), std::chrono::seconds(1)};
+
 // The wait a poll loop gives ends when its timer is due, not before: the sentence then tells of
 // the time it gave the agent, whatever fraction of a millisecond the deadline fell on.
 TEST(AgentMessage, AnAgentThatTakesTheRequestAndAnswersNothingIsReportedWithItsTime)
 {
-    sshtest::TempDir dir;
-    const std::string path = dir.file("silent.sock");
-    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, sizeof address.sun_path - 1);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 4), 0); // the connection waits in the backlog, never read
+    SilentAgent silent;
+    ASSERT_TRUE(silent.listening());
     const auto asLoopTimer = [](int, short, std::chrono::milliseconds timeout) {
         std::this_thread::sleep_for(timeout);
         return false;
     };
     for (int round = 0; round < 3; round++) {
-        AgentClient agent(path, {std::chrono::milliseconds(1000), std::chrono::seconds(1)}, asLoopTimer);
+        AgentClient agent(silent.path(), kOneSecond, asLoopTimer);
         EXPECT_FALSE(agent.list());
         EXPECT_EQ(agent.problem(), "the agent did not answer within 1 s");
     }
-    close(listener);
+}
+
+std::atomic<int> alarmsCaught{0};
+
+void countAlarm(int) { alarmsCaught.fetch_add(1); }
+
+// The client's own wait, poll, interrupted over and over by a timer whose period is no whole
+// number of milliseconds: each wait after an interruption still runs to the deadline, so the
+// sentence again tells of the time the agent had.
+TEST(AgentMessage, AnInterruptedWaitStillRunsToItsDeadline)
+{
+    SilentAgent silent;
+    ASSERT_TRUE(silent.listening());
+    struct sigaction action {};
+    action.sa_handler = countAlarm; // no SA_RESTART: poll returns EINTR
+    sigemptyset(&action.sa_mask);
+    struct sigaction saved {};
+    ASSERT_EQ(sigaction(SIGALRM, &action, &saved), 0);
+    const itimerval every{{0, 7700}, {0, 7700}}, stopped{};
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(round);
+        AgentClient agent(silent.path(), kOneSecond);
+        const int before = alarmsCaught.load();
+        ASSERT_EQ(setitimer(ITIMER_REAL, &every, nullptr), 0);
+        EXPECT_FALSE(agent.list());
+        setitimer(ITIMER_REAL, &stopped, nullptr);
+        EXPECT_GT(alarmsCaught.load() - before, 10); // about 130 in the second
+        EXPECT_EQ(agent.problem(), "the agent did not answer within 1 s");
+    }
+    sigaction(SIGALRM, &saved, nullptr);
 }
 
 } // namespace

@@ -3,8 +3,8 @@
  * against OpenSSH sshd with internal-sftp: commands typed in one burst run in order, put and get
  * move exact bytes (names with spaces and quotes, absolute and relative paths), a failing or
  * malformed command answers and prompts again, close and open keep the one connection target,
- * and quit or the end of input ends the console; an open jump user is asked first. Also its
- * command line.
+ * and quit or the end of input ends the console; ls lists a folder at its bound of entries and
+ * names the bound past it; an open jump user is asked first. Also its command line.
  */
 #include "support/local_files.h"
 #include "support/tcp_peers.h"
@@ -180,6 +180,41 @@ TEST_F(LurneSshd, EveryBadCommandAnswersAndPromptsAgain)
     }
     EXPECT_NE(command("pwd").find("Remote directory"), std::string::npos);
     EXPECT_NE(command("help").find("rename FROM TO"), std::string::npos);
+}
+
+// ls shows at most 100,000 entries of a folder, "." and ".." aside: a folder of exactly that
+// many is listed in full, and one more is refused with the bound named, nothing listed.
+TEST_F(LurneSshd, AListingShowsUpToItsBoundOfEntriesAndNamesTheBoundPastIt)
+{
+    constexpr int kBound = 100000;
+    const fs::path many = fs::path(served_.path()) / "many";
+    fs::create_directory(many);
+    auto addEntry = [&](int i) { std::ofstream(many / ("entry-" + std::to_string(i))); };
+    for (int i = 0; i < kBound; i++)
+        addEntry(i);
+    // The console's own prompt ends what ls wrote; a wait that searches only the end keeps the
+    // harness from scanning megabytes of names on every read.
+    auto listing = [&] {
+        std::size_t before = console_->output().size();
+        console_->type("ls " + quoted(many) + "\r");
+        EXPECT_TRUE(console_->waitUntil(
+            [&] { return console_->output().size() > before && console_->output().ends_with("lurne> "); },
+            120000));
+        return console_->output().substr(before);
+    };
+
+    std::string full = listing();
+    EXPECT_EQ(full.find("Error: "), std::string::npos) << full.substr(0, 2000);
+    EXPECT_EQ(count(full, "entry-"), std::size_t{kBound});
+
+    addEntry(kBound);
+    std::string refused = listing();
+    EXPECT_NE(
+        refused.find("Error: Cannot list " + many.string() + ": a listing holds at most 100000 entries."),
+        std::string::npos)
+        << refused;
+    EXPECT_EQ(refused.find("entry-"), std::string::npos) << refused;
+    EXPECT_FALSE(console_->exited());
 }
 
 // After close nothing reaches the server until open connects the same target again; the end of

@@ -6,7 +6,8 @@
  * a batch operand whose name is too long for this computer, and a listing of 70 MiB are refused
  * with their sentences, nothing written, memory bounded; so are two items of a download bound for
  * one local name, and a listed name holding a control character; a file that ends short of its announced size is reported at the bytes written;
- * a download that fails leaves nothing at its target, but a file put at its name meanwhile stays;
+ * a download that fails leaves nothing at its target, a session it ends said to have ended once,
+ * but a file put at its name meanwhile stays;
  * a refused CLOSE ends a download though the next file went ahead meanwhile.
  */
 #include "../shared/hex_text.h"
@@ -283,8 +284,9 @@ TEST_F(SftpHostileListing, AFileShorterThanItsAnnouncedSizeIsReportedAtTheBytesW
 TEST_F(SftpHostileListing, AFailedDownloadLeavesNothingAtItsTarget)
 {
     // The local file is created before the server answers the OPEN, and written as READs come
-    // back: a refused OPEN (the console goes on) or a READ answered with more than was asked (the
-    // session ends) must take it away again.
+    // back: a refused OPEN (the console goes on), a READ answered with more than was asked or a
+    // refusal whose text is far beyond any message's bound (the session ends) must take it away
+    // again.
     struct Case {
         const char *source;
         std::string sentence;
@@ -294,6 +296,7 @@ TEST_F(SftpHostileListing, AFailedDownloadLeavesNothingAtItsTarget)
     const Case cases[] = {
         {"/data/unreadable", "Cannot read remote /data/unreadable: no read access", 0, "Error: "},
         {"/data/overlong", "The SFTP session ended: ", 1, "FATAL ERROR: "},
+        {"/data/loud", "The SFTP session ended: message too large", 1, "FATAL ERROR: "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.source);
@@ -309,6 +312,9 @@ TEST_F(SftpHostileListing, AFailedDownloadLeavesNothingAtItsTarget)
             c.lurneStatus);
         EXPECT_NE(lurne->output().find(c.lurneLine + c.sentence), std::string::npos) << lurne->output();
         EXPECT_TRUE(fs::is_empty(stage.path())) << vosk->output() << lurne->output();
+        // A session's end is said once, wherever its sentence goes.
+        for (const std::string &said : {vosk->output(), events(*vosk), lurne->output(), events(*lurne)})
+            EXPECT_EQ(said.find("SFTP session ended"), said.rfind("SFTP session ended")) << said;
     }
 }
 

@@ -270,13 +270,27 @@ TEST_F(SftpServer, AFolderOfFiveThousandEntriesIsListedCompletely)
     EXPECT_EQ(progressed, expected.size());
     EXPECT_EQ(client().outstanding(), 0u);
 
-    // A listing past its cap fails, and its handle is closed.
-    auto capped = calls().await<Status, std::vector<NameEntry>>(
-        [&](auto cb) { return listFolder(client(), many, nullptr, cb, 1000); });
-    ASSERT_TRUE(capped);
-    EXPECT_EQ(std::get<0>(*capped).code, StatusCode::failure);
-    EXPECT_TRUE(std::get<1>(*capped).empty());
-    EXPECT_EQ(client().outstanding(), 0u);
+    // The cap counts the folder's entries, "." and ".." aside: one of exactly 5000 is listed
+    // whole. A listing past its cap fails, and its handle is closed.
+    struct Cap {
+        size_t cap;
+        bool within;
+    };
+    for (const auto &[cap, within] : {Cap{5000, true}, Cap{4999, false}, Cap{1000, false}}) {
+        SCOPED_TRACE(cap);
+        auto capped = calls().await<Status, std::vector<NameEntry>>(
+            [&](auto cb) { return listFolder(client(), many, nullptr, cb, cap); });
+        ASSERT_TRUE(capped);
+        if (within) {
+            EXPECT_TRUE(std::get<0>(*capped).ok()) << std::get<0>(*capped).message;
+            EXPECT_EQ(std::get<1>(*capped).size(), expected.size());
+        } else {
+            EXPECT_EQ(std::get<0>(*capped).code, StatusCode::failure);
+            EXPECT_EQ(std::get<0>(*capped).message, listingTooLong);
+            EXPECT_TRUE(std::get<1>(*capped).empty());
+        }
+        EXPECT_EQ(client().outstanding(), 0u);
+    }
 
     auto missing = calls().list(path("no-such-folder"));
     EXPECT_EQ(missing.first.code, StatusCode::noSuchFile);

@@ -365,6 +365,12 @@ TEST_F(VoskSshd, DownloadRefusalsLeaveNothingAndNeverOpenWhatTheyRefuse)
         deep /= "l";
     fs::create_directories(deep);
     EXPECT_COPIED(run(keyLogin({"-r", remote(fs::path(served_.path()) / "deep"), local_.file("download")})));
+
+    // So is a folder of exactly 4096 entries, though the server lists "." and ".." beside them.
+    const fs::path full = fs::path(served_.path()) / "full";
+    folderOf(full, 4096);
+    EXPECT_COPIED(run(keyLogin({"-r", remote(full), local_.file("full")})));
+    EXPECT_EQ(treeOf(local_.file("full")), treeOf(full));
 }
 
 TEST_F(VoskSshd, AnExistingLocalNameIsNeverWrittenThroughOrReplaced)

@@ -11,6 +11,8 @@
 #include "vosk/shown_text.h"
 #include "vosk/upload.h"
 
+#include "ssh/sftp/folder_listing.h"
+
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -240,7 +242,11 @@ void Console::ls(const Words &words)
 {
     std::string path = words.size() > 1 ? remotePath(words[1]) : directory_;
     std::vector<vosk::NameEntry> entries;
-    check(files().list(path, kMaxListing, entries), "Cannot list " + shown(path));
+    vosk::Status listed = files().list(path, kMaxListing, entries);
+    if (!listed.ok() && listed.message == ssh::sftp::listingTooLong)
+        throw CommandError{"Cannot list " + shown(path) + ": a listing holds at most " +
+                           std::to_string(kMaxListing) + " entries."};
+    check(listed, "Cannot list " + shown(path));
     std::sort(entries.begin(), entries.end(),
               [](const vosk::NameEntry &a, const vosk::NameEntry &b) { return a.name < b.name; });
     for (const vosk::NameEntry &entry : entries)

@@ -88,8 +88,8 @@ private:
         if (level > kMaxFolderLevels)
             throw helper::FatalError("Remote " + folder.path + " lies deeper than 64 directory levels.");
         std::vector<NameEntry> names;
-        // Room for "." and "..", and one more to see the budget broken.
-        Status status = remote_.list(folder.path, kMaxDownloadEntries - entries_ + 3, names);
+        // One more than the budget leaves, to see it broken.
+        Status status = remote_.list(folder.path, kMaxDownloadEntries - entries_ + 1, names);
         if (!status.ok() && status.message == ssh::sftp::listingTooLong)
             overBudget();
         if (!status.ok())

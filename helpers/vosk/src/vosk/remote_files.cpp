@@ -35,15 +35,20 @@ RemoteFiles::RemoteFiles(helper::EventLoop &loop, route::SshLink &link)
 // into the frames of calls a hang-up or failure has already left. The channel detaches.
 RemoteFiles::~RemoteFiles() { link_.removeSource(stream_.get()); }
 
+void RemoteFiles::sessionEnded() const
+{
+    throw helper::FatalError("The SFTP session ended: " + client_.endReason());
+}
+
 void RemoteFiles::call(const std::function<bool(bool &done)> &send)
 {
     bool done = false;
     loop_.runUntil([this] { return client_.room() > 0 || client_.ended(); });
     if (client_.ended() || !send(done))
-        throw helper::FatalError("The SFTP session ended: " + client_.endLine());
+        sessionEnded();
     loop_.runUntil([&done] { return done; });
     if (client_.ended())
-        throw helper::FatalError("The SFTP session ended: " + client_.endLine());
+        sessionEnded();
 }
 
 RemoteFiles::LaterPtr RemoteFiles::later(const std::function<bool(const LaterPtr &)> &send)
@@ -51,7 +56,7 @@ RemoteFiles::LaterPtr RemoteFiles::later(const std::function<bool(const LaterPtr
     auto result = std::make_shared<Later>();
     loop_.runUntil([this] { return client_.room() > 0 || client_.ended(); });
     if (client_.ended() || !send(result))
-        throw helper::FatalError("The SFTP session ended: " + client_.endLine());
+        sessionEnded();
     return result;
 }
 
@@ -76,7 +81,7 @@ const RemoteFiles::Later &RemoteFiles::wait(const LaterPtr &sent)
 {
     loop_.runUntil([&sent] { return sent->answered; });
     if (client_.ended())
-        throw helper::FatalError("The SFTP session ended: " + client_.endLine());
+        sessionEnded();
     return *sent;
 }
 

@@ -53,7 +53,7 @@ public:
     // False once the SFTP session has ended.
     bool alive() const { return !client_.ended(); }
     Status setstat(const std::string &path, const Attrs &attrs);
-    // The whole listing of a folder, at most maxEntries names ("." and ".." included).
+    // The whole listing of a folder ("." and ".." included), at most maxEntries names beside them.
     Status list(const std::string &path, std::size_t maxEntries, std::vector<NameEntry> &entries);
 
     // Up to `length` bytes of the file behind handle at offset (fewer at its end, none past it).
@@ -98,6 +98,8 @@ private:
     // Sends one request through `send` once there is room, its answer kept in the result.
     LaterPtr later(const std::function<bool(const LaterPtr &)> &send);
     LaterPtr attributesLater(const std::string &path, bool followLinks);
+    // Throws the FatalError of the ended session, in the words of its reason.
+    [[noreturn]] void sessionEnded() const;
     using Primitive = decltype(&ssh::sftp::download); // download or upload
     ssh::sftp::TransferResult transfer(Primitive primitive, const Handle &handle, int fd,
                                        const Progress &progress, std::uint64_t offset,

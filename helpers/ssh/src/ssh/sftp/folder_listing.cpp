@@ -41,10 +41,13 @@ private:
             return close({});
         if (!s.ok())
             return close(s);
-        if (names.size() > max_ - entries_.size())
-            return close({StatusCode::failure, std::string(listingTooLong)});
-        for (const NameEntry &n : names)
+        for (const NameEntry &n : names) {
             bytes_ += sizeof n + n.name.capacity() + n.longName.capacity();
+            if (n.name != "." && n.name != "..")
+                counted_++;
+        }
+        if (counted_ > max_)
+            return close({StatusCode::failure, std::string(listingTooLong)});
         if (bytes_ > maxListingBytes)
             return close({StatusCode::failure, std::string(listingTooLarge)});
         for (auto &n : names)
@@ -78,6 +81,7 @@ private:
     size_t max_;
     Handle handle_;
     std::vector<NameEntry> entries_;
+    size_t counted_ = 0; // what entries_ holds but "." and "..", held against max_
     size_t bytes_ = 0; // what entries_ holds, by maxListingBytes's count
 };
 

@@ -3,7 +3,8 @@
  * CLOSE, on an SftpClient, with the running count of entries as progress; bounded by entries and
  * by bytes, so a server cannot grow one without end. The names come back as the server sent them
  * ("." and ".." included, none longer than maxName): data, not paths, until the caller has
- * checked each one.
+ * checked each one. The bound on entries counts the folder's own, never "." or "..", which only
+ * the bound on bytes holds.
  */
 #pragma once
 
@@ -15,7 +16,8 @@
 
 namespace ssh::sftp {
 
-// A listing longer than this is cut short with a failure, so a server cannot grow it without end.
+// A listing of more entries than this, "." and ".." aside, is cut short with a failure, so a
+// server cannot grow it without end.
 inline constexpr size_t maxListing = 1u << 20;
 // The message of the failure a listing longer than its bound ends with.
 inline constexpr std::string_view listingTooLong = "too many entries in the folder";

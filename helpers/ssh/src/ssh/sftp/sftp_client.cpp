@@ -126,9 +126,10 @@ void SftpClient::end(SftpError why, std::string_view detail)
     ended_ = true;
     ready_ = false;
     error_ = why;
-    endLine_ = "SFTP session ended: " + std::string(errorName(why));
+    endReason_ = errorName(why);
     if (!detail.empty())
-        endLine_ += " (" + std::string(detail) + ")";
+        endReason_ += " (" + std::string(detail) + ")";
+    endLine_ = "SFTP session ended: " + endReason_;
     output_.clear();
     outputSent_ = 0;
     Reply lost;

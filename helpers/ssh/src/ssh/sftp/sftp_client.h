@@ -58,6 +58,8 @@ public:
     bool ended() const { return ended_; }
     SftpError error() const { return error_; }
     const std::string &endLine() const { return endLine_; }
+    // Why the session ended, the end line without its opening words, for a caller's own sentence.
+    const std::string &endReason() const { return endReason_; }
     // Requests that may still be sent before the window of outstanding ones is full.
     size_t room() const { return ready() ? requestWindow - pending_.size() : 0; }
     size_t outstanding() const { return pending_.size(); }
@@ -133,7 +135,7 @@ private:
     uint32_t readSize_ = defaultChunk, writeSize_ = defaultChunk;
     bool started_ = false, versionSeen_ = false, ready_ = false, ended_ = false;
     SftpError error_ = SftpError::none;
-    std::string endLine_;
+    std::string endReason_, endLine_;
 };
 
 } // namespace ssh::sftp
