@@ -8,7 +8,8 @@
  * enabled only on a TCP port it names (else cancelled, and logged once), unknown messages are
  * answered UNIMPLEMENTED with their sequence numbers while the connection goes on, a flood of
  * refused channels is held while the application reads no events and loses nothing, an event
- * channel that hangs up leaves trelk asleep, and the smaller cases of what a server says.
+ * channel that hangs up leaves trelk asleep, and the smaller cases of what a server says. Also
+ * a paste, which goes out in a few packets.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
@@ -221,6 +222,26 @@ TEST(TrelkAfterLogin, AFloodOfShownLinesHoldsReadingWhileTheTerminalIsFull)
     EXPECT_LT(run.trelk->peakResidentKiB(), kPeakLimitKiB) << flooded.dump();
     std::cout << count << " debug messages (" << flooded.value("sent", 0L) << " bytes) taken, peak resident "
               << run.trelk->peakResidentKiB() << " KiB\n";
+}
+
+bool shellStarted(const HelperProcess &trelk) { return hasEvent(trelk, "Started a shell/command"); }
+
+// Each read of the terminal goes out as one run: a 16 KiB paste in a few packets, whole.
+TEST(TrelkAfterLogin, APasteGoesOutInAFewPackets)
+{
+    const std::string paste = pastedLines();
+    AfterLogin run({"--acts", "shell,input", "--input-bytes", std::to_string(paste.size())}, {}, true);
+    TrelkProcess &trelk = *run.trelk;
+    ASSERT_TRUE(trelk.waitUntil([&] { return shellStarted(trelk); }, 30000)) << events(trelk);
+    trelk.type(paste);
+    nlohmann::json input = run.finish().value("input", nlohmann::json::object());
+    EXPECT_EQ(test_support::unhex(input.value("hex", "")), paste);
+    input.erase("hex");
+    EXPECT_LE(input.value("packets", 0), 64) << input.dump();
+    // The login's share included.
+    EXPECT_LE(input.value("session_bytes", 0), 48 * 1024) << input.dump();
+    std::cout << input.value("packets", 0) << " packets for the paste, " << input.value("session_bytes", 0)
+              << " bytes for the session\n";
 }
 
 TEST(TrelkAfterLogin, AForwardIsEnabledOnlyOnATcpPortTheServerNames)
