@@ -9,7 +9,8 @@
  * answered UNIMPLEMENTED with their sequence numbers while the connection goes on, a flood of
  * refused channels is held while the application reads no events and loses nothing, an event
  * channel that hangs up leaves trelk asleep, and the smaller cases of what a server says. Also
- * a paste, which goes out in a few packets.
+ * what the user types: kept while the session channel opens (bounded by holding the terminal),
+ * and a paste, which goes out in a few packets.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
@@ -66,15 +67,6 @@ struct AfterLogin {
     // at the second pause; empty when it never came to it.
     nlohmann::json withTerminalUnread(const std::string &go)
     {
-        auto pausedAt = [&](int n) {
-            trelk->waitUntil(
-                [&] {
-                    const nlohmann::json seen = server.peek();
-                    return seen.value("pauses", 0) >= n || seen.contains("error");
-                },
-                120000);
-            return server.peek().value("pauses", 0) >= n;
-        };
         trelk->readTerminal(false);
         if (!pausedAt(1))
             return {};
@@ -86,6 +78,18 @@ struct AfterLogin {
             return {};
         std::ofstream(go + ".2") << "go\n";
         return seen;
+    }
+
+    // Serves trelk until the server came to its pause `n` (or failed); whether it did.
+    bool pausedAt(int n)
+    {
+        trelk->waitUntil(
+            [&] {
+                const nlohmann::json seen = server.peek();
+                return seen.value("pauses", 0) >= n || seen.contains("error");
+            },
+            120000);
+        return server.peek().value("pauses", 0) >= n;
     }
 
     // trelk ends at the server's DISCONNECT, with its reason on the terminal; the server's report.
@@ -225,6 +229,56 @@ TEST(TrelkAfterLogin, AFloodOfShownLinesHoldsReadingWhileTheTerminalIsFull)
 }
 
 bool shellStarted(const HelperProcess &trelk) { return hasEvent(trelk, "Started a shell/command"); }
+
+// The session channel is held unconfirmed by the server until told. What is typed meanwhile is
+// kept, and reaches the shell once the channel opens, ahead of what is typed after.
+TEST(TrelkAfterLogin, TextTypedBeforeTheSessionChannelOpensIsSentOnceItOpens)
+{
+    sshtest::TempDir dir;
+    const std::string go = dir.file("go");
+    const std::string ahead = "echo ahead\r", after = "echo after\r";
+    AfterLogin run({"--acts", "pause,shell,input", "--input-bytes",
+                    std::to_string(ahead.size() + after.size()), "--go", go},
+                   {}, true);
+    TrelkProcess &trelk = *run.trelk;
+    ASSERT_TRUE(run.pausedAt(1)) << run.server.peek().dump() << events(trelk);
+    trelk.type(ahead);
+    ASSERT_TRUE(trelk.waitUntil([&] { return trelk.unreadInput() == 0; }, 30000)) << events(trelk);
+    std::ofstream(go + ".1") << "go\n";
+    ASSERT_TRUE(trelk.waitUntil([&] { return shellStarted(trelk); }, 30000)) << events(trelk);
+    trelk.type(after);
+    const nlohmann::json report = run.finish();
+    EXPECT_EQ(test_support::unhex(report.value("input", nlohmann::json::object()).value("hex", "")),
+              ahead + after)
+        << report.dump();
+}
+
+// Typed ahead past what trelk keeps for the channel, the terminal is held rather than a byte
+// dropped: everything typed reaches the shell once the channel opens.
+TEST(TrelkAfterLogin, TypingAheadPastTheBoundHoldsTheTerminalAndLosesNothing)
+{
+    constexpr std::size_t kTyped = 1 << 20;
+    constexpr std::size_t kKept = 256 * 1024 + 4096; // the channel's queue and the read past it
+    // Typed but not counted as unread: what the pseudo-terminal holds before its line buffer.
+    constexpr std::size_t kInTheTerminal = 64 * 1024;
+    sshtest::TempDir dir;
+    const std::string go = dir.file("go");
+    AfterLogin run({"--acts", "pause,shell,input", "--input-bytes", std::to_string(kTyped), "--go", go}, {},
+                   true);
+    TrelkProcess &trelk = *run.trelk;
+    ASSERT_TRUE(run.pausedAt(1)) << run.server.peek().dump() << events(trelk);
+    // Once trelk reads its terminal, the session channel is on its way.
+    trelk.type("a");
+    ASSERT_TRUE(trelk.waitUntil([&] { return trelk.unreadInput() == 0; }, 30000)) << events(trelk);
+    const std::optional<std::size_t> typed = trelk.typeUntilRefused(kTyped - 1);
+    ASSERT_TRUE(typed.has_value());
+    ASSERT_LT(*typed, kTyped - 1) << "the terminal was never held";
+    EXPECT_LE(1 + *typed - trelk.unreadInput(), kKept + kInTheTerminal);
+    std::ofstream(go + ".1") << "go\n";
+    trelk.type(std::string(kTyped - 1 - *typed, 'a'));
+    const nlohmann::json report = run.finish();
+    EXPECT_EQ(report.value("input", nlohmann::json::object()).value("bytes", 0u), kTyped) << report.dump();
+}
 
 // Each read of the terminal goes out as one run: a 16 KiB paste in a few packets, whole.
 TEST(TrelkAfterLogin, APasteGoesOutInAFewPackets)

@@ -207,10 +207,13 @@ void SshBackend::turn()
     }
 }
 
+// What is typed while the channel is still opening waits in its queue, in order, and goes out
+// once the server confirms it, behind the session's requests; the queue's bound holds the
+// terminal meanwhile. A channel refused or closing drops what it holds.
 void SshBackend::send(std::string_view bytes)
 {
-    if (!session_ || !session_->isOpen())
-        return; // forwarding only, or the session is closing: typed bytes have nowhere to go
+    if (!session_)
+        return; // forwarding only: typed bytes have nowhere to go
     session_->write(bytesOf(bytes));
     if (!acceptsInput())
         inputHeld_ = true;
