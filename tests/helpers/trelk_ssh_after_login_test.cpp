@@ -10,7 +10,7 @@
  * refused channels is held while the application reads no events and loses nothing, an event
  * channel that hangs up leaves trelk asleep, and the smaller cases of what a server says. Also
  * what the user types: kept while the session channel opens (bounded by holding the terminal),
- * and a paste, which goes out in a few packets.
+ * a paste in a few packets; and a connection dropped after the command's exit status.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
@@ -296,6 +296,41 @@ TEST(TrelkAfterLogin, APasteGoesOutInAFewPackets)
     EXPECT_LE(input.value("session_bytes", 0), 48 * 1024) << input.dump();
     std::cout << input.value("packets", 0) << " packets for the paste, " << input.value("session_bytes", 0)
               << " bytes for the session\n";
+}
+
+// The server reports how the command ended and then shuts the connection without closing the
+// channel: the session ends with that report. A connection lost before any is a fatal error.
+TEST(TrelkAfterLogin, AConnectionEndedAfterTheExitStatusEndsTheSessionWithIt)
+{
+    const struct {
+        const char *acts;
+        int status; // the exit status the server sends
+        int ends; // trelk's
+        std::string event, fatal;
+    } cases[] = {
+        {"shell,exit-status,eof,hang-up", 3, 3, "", ""},
+        {"shell,exit-status,eof,hang-up", 0, 0, "", ""},
+        {"shell,exit-status,hang-up", 3, 3, "", ""},
+        {"shell,exit-signal,eof,hang-up", 0, 143, "Remote process ended with signal TERM", ""},
+        {"shell,eof,hang-up", 0, 1, "", "FATAL ERROR: Server closed network connection"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.acts) + " " + std::to_string(c.status));
+        AfterLogin run({"--acts", c.acts, "--status", std::to_string(c.status)}, {}, true);
+        TrelkProcess &trelk = *run.trelk;
+        EXPECT_EQ(trelk.waitExit(30000), c.ends) << trelk.output() << events(trelk);
+        const nlohmann::json report = run.server.report(30000);
+        EXPECT_TRUE(report.value("hung_up", false)) << report.dump();
+        const std::string &out = trelk.output();
+        const std::size_t at = out.find("FATAL ERROR: ");
+        EXPECT_EQ(at == std::string::npos ? "" : out.substr(at, out.find("\r\n", at) - at), c.fatal) << out;
+        if (!c.event.empty()) {
+            EXPECT_TRUE(hasEvent(trelk, c.event)) << events(trelk);
+        }
+        if (c.fatal.empty()) {
+            EXPECT_TRUE(hasEvent(trelk, "Server closed network connection")) << events(trelk);
+        }
+    }
 }
 
 TEST(TrelkAfterLogin, AForwardIsEnabledOnlyOnATcpPortTheServerNames)

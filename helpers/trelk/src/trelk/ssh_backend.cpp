@@ -179,6 +179,13 @@ void SshBackend::onEvent(ssh::Event &event)
     if (auto *closed = std::get_if<ssh::event::Closed>(&event)) {
         if (ending_)
             return;
+        // Once the server said how the command ended, a connection it then drops without closing
+        // the channel is the session's end, not a lost connection.
+        if (session_ && (session_->exitStatus() || session_->exitSignal())) {
+            events_.log(route::closedSentence(*closed));
+            sessionClosed();
+            return;
+        }
         throw helper::FatalError(route::closedSentence(*closed));
     }
     if (std::holds_alternative<ssh::event::RekeyDone>(event) && rekeyAsked_) {
