@@ -8,7 +8,9 @@
  * enabled only on a TCP port it names (else cancelled, and logged once), unknown messages are
  * answered UNIMPLEMENTED with their sequence numbers while the connection goes on, a flood of
  * refused channels is held while the application reads no events and loses nothing, an event
- * channel that hangs up leaves trelk asleep, and the smaller cases of what a server says.
+ * channel that hangs up leaves trelk asleep, and the smaller cases of what a server says. Also
+ * what the user types: kept while the session channel opens (bounded by holding the terminal),
+ * a paste in a few packets; and a connection dropped after the command's exit status.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
@@ -65,15 +67,6 @@ struct AfterLogin {
     // at the second pause; empty when it never came to it.
     nlohmann::json withTerminalUnread(const std::string &go)
     {
-        auto pausedAt = [&](int n) {
-            trelk->waitUntil(
-                [&] {
-                    const nlohmann::json seen = server.peek();
-                    return seen.value("pauses", 0) >= n || seen.contains("error");
-                },
-                120000);
-            return server.peek().value("pauses", 0) >= n;
-        };
         trelk->readTerminal(false);
         if (!pausedAt(1))
             return {};
@@ -85,6 +78,18 @@ struct AfterLogin {
             return {};
         std::ofstream(go + ".2") << "go\n";
         return seen;
+    }
+
+    // Serves trelk until the server came to its pause `n` (or failed); whether it did.
+    bool pausedAt(int n)
+    {
+        trelk->waitUntil(
+            [&] {
+                const nlohmann::json seen = server.peek();
+                return seen.value("pauses", 0) >= n || seen.contains("error");
+            },
+            120000);
+        return server.peek().value("pauses", 0) >= n;
     }
 
     // trelk ends at the server's DISCONNECT, with its reason on the terminal; the server's report.
@@ -221,6 +226,111 @@ TEST(TrelkAfterLogin, AFloodOfShownLinesHoldsReadingWhileTheTerminalIsFull)
     EXPECT_LT(run.trelk->peakResidentKiB(), kPeakLimitKiB) << flooded.dump();
     std::cout << count << " debug messages (" << flooded.value("sent", 0L) << " bytes) taken, peak resident "
               << run.trelk->peakResidentKiB() << " KiB\n";
+}
+
+bool shellStarted(const HelperProcess &trelk) { return hasEvent(trelk, "Started a shell/command"); }
+
+// The session channel is held unconfirmed by the server until told. What is typed meanwhile is
+// kept, and reaches the shell once the channel opens, ahead of what is typed after.
+TEST(TrelkAfterLogin, TextTypedBeforeTheSessionChannelOpensIsSentOnceItOpens)
+{
+    sshtest::TempDir dir;
+    const std::string go = dir.file("go");
+    const std::string ahead = "echo ahead\r", after = "echo after\r";
+    AfterLogin run({"--acts", "pause,shell,input", "--input-bytes",
+                    std::to_string(ahead.size() + after.size()), "--go", go},
+                   {}, true);
+    TrelkProcess &trelk = *run.trelk;
+    ASSERT_TRUE(run.pausedAt(1)) << run.server.peek().dump() << events(trelk);
+    trelk.type(ahead);
+    ASSERT_TRUE(trelk.waitUntil([&] { return trelk.unreadInput() == 0; }, 30000)) << events(trelk);
+    std::ofstream(go + ".1") << "go\n";
+    ASSERT_TRUE(trelk.waitUntil([&] { return shellStarted(trelk); }, 30000)) << events(trelk);
+    trelk.type(after);
+    const nlohmann::json report = run.finish();
+    EXPECT_EQ(test_support::unhex(report.value("input", nlohmann::json::object()).value("hex", "")),
+              ahead + after)
+        << report.dump();
+}
+
+// Typed ahead past what trelk keeps for the channel, the terminal is held rather than a byte
+// dropped: everything typed reaches the shell once the channel opens.
+TEST(TrelkAfterLogin, TypingAheadPastTheBoundHoldsTheTerminalAndLosesNothing)
+{
+    constexpr std::size_t kTyped = 1 << 20;
+    constexpr std::size_t kKept = 256 * 1024 + 4096; // the channel's queue and the read past it
+    // Typed but not counted as unread: what the pseudo-terminal holds before its line buffer.
+    constexpr std::size_t kInTheTerminal = 64 * 1024;
+    sshtest::TempDir dir;
+    const std::string go = dir.file("go");
+    AfterLogin run({"--acts", "pause,shell,input", "--input-bytes", std::to_string(kTyped), "--go", go}, {},
+                   true);
+    TrelkProcess &trelk = *run.trelk;
+    ASSERT_TRUE(run.pausedAt(1)) << run.server.peek().dump() << events(trelk);
+    // Once trelk reads its terminal, the session channel is on its way.
+    trelk.type("a");
+    ASSERT_TRUE(trelk.waitUntil([&] { return trelk.unreadInput() == 0; }, 30000)) << events(trelk);
+    const std::optional<std::size_t> typed = trelk.typeUntilRefused(kTyped - 1);
+    ASSERT_TRUE(typed.has_value());
+    ASSERT_LT(*typed, kTyped - 1) << "the terminal was never held";
+    EXPECT_LE(1 + *typed - trelk.unreadInput(), kKept + kInTheTerminal);
+    std::ofstream(go + ".1") << "go\n";
+    trelk.type(std::string(kTyped - 1 - *typed, 'a'));
+    const nlohmann::json report = run.finish();
+    EXPECT_EQ(report.value("input", nlohmann::json::object()).value("bytes", 0u), kTyped) << report.dump();
+}
+
+// Each read of the terminal goes out as one run: a 16 KiB paste in a few packets, whole.
+TEST(TrelkAfterLogin, APasteGoesOutInAFewPackets)
+{
+    const std::string paste = pastedLines();
+    AfterLogin run({"--acts", "shell,input", "--input-bytes", std::to_string(paste.size())}, {}, true);
+    TrelkProcess &trelk = *run.trelk;
+    ASSERT_TRUE(trelk.waitUntil([&] { return shellStarted(trelk); }, 30000)) << events(trelk);
+    trelk.type(paste);
+    nlohmann::json input = run.finish().value("input", nlohmann::json::object());
+    EXPECT_EQ(test_support::unhex(input.value("hex", "")), paste);
+    input.erase("hex");
+    EXPECT_LE(input.value("packets", 0), 64) << input.dump();
+    // The login's share included.
+    EXPECT_LE(input.value("session_bytes", 0), 48 * 1024) << input.dump();
+    std::cout << input.value("packets", 0) << " packets for the paste, " << input.value("session_bytes", 0)
+              << " bytes for the session\n";
+}
+
+// The server reports how the command ended and then shuts the connection without closing the
+// channel: the session ends with that report. A connection lost before any is a fatal error.
+TEST(TrelkAfterLogin, AConnectionEndedAfterTheExitStatusEndsTheSessionWithIt)
+{
+    const struct {
+        const char *acts;
+        int status; // the exit status the server sends
+        int ends; // trelk's
+        std::string event, fatal;
+    } cases[] = {
+        {"shell,exit-status,eof,hang-up", 3, 3, "", ""},
+        {"shell,exit-status,eof,hang-up", 0, 0, "", ""},
+        {"shell,exit-status,hang-up", 3, 3, "", ""},
+        {"shell,exit-signal,eof,hang-up", 0, 143, "Remote process ended with signal TERM", ""},
+        {"shell,eof,hang-up", 0, 1, "", "FATAL ERROR: Server closed network connection"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.acts) + " " + std::to_string(c.status));
+        AfterLogin run({"--acts", c.acts, "--status", std::to_string(c.status)}, {}, true);
+        TrelkProcess &trelk = *run.trelk;
+        EXPECT_EQ(trelk.waitExit(30000), c.ends) << trelk.output() << events(trelk);
+        const nlohmann::json report = run.server.report(30000);
+        EXPECT_TRUE(report.value("hung_up", false)) << report.dump();
+        const std::string &out = trelk.output();
+        const std::size_t at = out.find("FATAL ERROR: ");
+        EXPECT_EQ(at == std::string::npos ? "" : out.substr(at, out.find("\r\n", at) - at), c.fatal) << out;
+        if (!c.event.empty()) {
+            EXPECT_TRUE(hasEvent(trelk, c.event)) << events(trelk);
+        }
+        if (c.fatal.empty()) {
+            EXPECT_TRUE(hasEvent(trelk, "Server closed network connection")) << events(trelk);
+        }
+    }
 }
 
 TEST(TrelkAfterLogin, AForwardIsEnabledOnlyOnATcpPortTheServerNames)

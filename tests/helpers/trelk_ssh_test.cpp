@@ -4,7 +4,7 @@
  * each, a key chosen for storing that cannot be written (reported on the terminal), pins, a
  * changed key, key and password logins with the closing local prompt, remote commands with their
  * output, exit status and pseudo-terminal choice, typed lines with and without a remote
- * pseudo-terminal, the weak-algorithm warning, repeat key exchanges on request, by data limit,
+ * pseudo-terminal, text typed ahead of the session or pasted reaching a command whole, the weak-algorithm warning, repeat key exchanges on request, by data limit,
  * none with both limits "0" and one the server starts (never logged as the helper's own), QKF key
  * files, a command ended by a signal, and keyboard-interactive rounds from python3-asyncssh,
  * answered or cancelled; of its extended data only standard error shown.
@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -344,6 +345,41 @@ TEST_F(TrelkSsh, TypedLinesFollowWhetherTheServerHasATerminal)
                 ++found;
             EXPECT_EQ(found, times) << "\"" << text << "\" in " << trelk.output();
         }
+    }
+}
+
+// What is typed reaches the command whole and in order: typed ahead, before trelk has even
+// connected, with or without a remote terminal, or pasted once the command runs.
+TEST_F(TrelkSsh, TypedTextReachesTheCommandWholeWhenItIsTyped)
+{
+    sshtest::TempDir dir;
+    const std::string file = dir.file("typed");
+    const std::string readLine = "IFS= read -r x; printf %s \"$x\" > " + file;
+    const std::string paste = pastedLines();
+    const struct {
+        const char *what;
+        std::string command;
+        std::vector<std::string> extra;
+        bool ahead; // typed as trelk starts, else once the command started
+        std::string typed, received;
+    } cases[] = {
+        {"ahead, without a remote terminal", readLine, {}, true, "AHEAD\n", "AHEAD"},
+        {"ahead, with a remote terminal", readLine, {"-t"}, true, "AHEAD\n", "AHEAD"},
+        {"a paste", "head -c 16384 > " + file, {}, false, paste, paste},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        Application app;
+        TrelkProcess trelk(keyLogin(c.command, c.extra), kNative, true);
+        trelk.onMessage = std::ref(app);
+        if (!c.ahead) {
+            ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, "Started a shell/command"); }, 30000))
+                << events(trelk);
+        }
+        trelk.type(c.typed);
+        EXPECT_EQ(trelk.waitExit(30000), 0) << trelk.output() << events(trelk);
+        EXPECT_EQ(sshtest::readFile(file), c.received);
     }
 }
 

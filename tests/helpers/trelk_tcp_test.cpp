@@ -1,7 +1,8 @@
 /*
  * trelk over raw TCP, Telnet and Rlogin, run as a child on a pseudo-terminal against the small
  * python3 peers of fixtures/trelk_peer.py: bytes both ways, the peer's close and reset, Telnet
- * negotiation judged by the server, Rlogin greetings, and values taken from Default Settings.
+ * negotiation judged by the server, Rlogin greetings, values taken from Default Settings, and a
+ * paste character at a time in a few writes.
  */
 #include "../shared/hex_text.h"
 #include "support/sshd_server.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 namespace {
@@ -73,6 +75,8 @@ TEST(TrelkRaw, TypedBytesFollowTheLocalLineModes)
         {"automatic", std::nullopt, std::nullopt, "helx\x7flo\r", "hello\r\n", "helx\b \blo\r\n"},
         {"forced off", 1, 1, "ab\x7f\n", "ab\x7f\n", ""},
         {"echo only", 0, 1, "ok\n", "ok\n", "ok\n"},
+        // Return echoes as a line end of its own.
+        {"echo only, Return", 0, 1, "ok\r\n", "ok\r\n", "ok\r\n\n"},
         // Control characters echo as caret text, so an echoed terminal reply is inert; the peer
         // gets them as typed. Erasing one takes back both its columns.
         {"automatic, a reply", std::nullopt, std::nullopt, "\x1b[>0;136;0cok\r", "\x1b[>0;136;0cok\r\n",
@@ -281,6 +285,36 @@ TEST(TrelkTelnet, DefaultSettingsSupplyWhatTheSessionLeavesUnset)
                                                           "9600,9600",
                                                           11)));
         EXPECT_TRUE(hasSubnegotiation(report, std::string("\x27\x00\x00USER\x01stored", 14)));
+    }
+}
+
+// Character at a time, each read of the terminal goes out as one write: a 16 KiB paste takes a
+// few, every byte in order (Telnet's Return as its new line).
+TEST(TrelkTcp, APasteGoesOutInAFewWrites)
+{
+    const std::string paste = trelktest::pastedLines();
+    std::string telnetLines = paste;
+    for (std::size_t at = telnetLines.find('\r'); at != std::string::npos;
+         at = telnetLines.find('\r', at + 2))
+        telnetLines.insert(at + 1, "\n");
+    const struct {
+        const char *mode, *protocol;
+        std::string received;
+    } cases[] = {
+        {"telnet-paste", "-telnet", telnetLines},
+        {"rlogin-paste", "-rlogin", paste},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.protocol);
+        PeerServer peer(c.mode, {"--count", std::to_string(c.received.size())});
+        TrelkProcess trelk(args(c.protocol, peer.port()));
+        ASSERT_TRUE(trelk.waitForOutput("ready\r\n")) << hex(trelk.output());
+        trelk.type(paste);
+        EXPECT_EQ(trelk.waitExit(), 0);
+        const auto report = peer.report();
+        EXPECT_EQ(unhex(report["received"]), c.received);
+        EXPECT_LE(report["reads"].get<int>(), 64) << report["reads"];
+        std::cout << c.protocol << ": " << report["reads"] << " reads\n";
     }
 }
 

@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -111,6 +112,14 @@ std::string helperPath(const std::string &name)
 }
 
 std::string trelkPath() { return helperPath("trelk"); }
+
+std::string pastedLines()
+{
+    std::string text;
+    for (int line = 0; line < 256; line++)
+        text += std::string(63, 'x') + '\r';
+    return text;
+}
 
 void writeDefaultSettings(const std::string &storage, const std::vector<std::string> &lines)
 {
@@ -242,7 +251,38 @@ HelperProcess::~HelperProcess()
     removeTree(storage_);
 }
 
-void HelperProcess::type(const std::string &bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
+void HelperProcess::type(const std::string &bytes)
+{
+    // All of it, as much as the terminal takes at a time, the helper's output served meanwhile.
+    std::string_view left(bytes);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!left.empty() && std::chrono::steady_clock::now() < until) {
+        ssize_t n = ::write(master_, left.data(), left.size());
+        if (n > 0)
+            left.remove_prefix(static_cast<std::size_t>(n));
+        else if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return;
+        else
+            pump(20);
+    }
+}
+
+std::size_t HelperProcess::unreadInput() const
+{
+    // The helper's side of the terminal, opened for the question alone: kept open, it would keep
+    // the terminal from hanging up once the helper has gone.
+    char name[64];
+    if (ptsname_r(master_, name, sizeof name) != 0)
+        return 0;
+    const int side = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (side < 0)
+        return 0;
+    int waiting = 0;
+    if (::ioctl(side, FIONREAD, &waiting) != 0)
+        waiting = 0;
+    ::close(side);
+    return static_cast<std::size_t>(waiting);
+}
 
 std::optional<std::size_t> HelperProcess::typeUntilRefused(std::size_t limit)
 {

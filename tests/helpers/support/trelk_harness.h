@@ -4,7 +4,7 @@
  * as the application does, with a chosen environment, an optional real event channel (kit's
  * application end) and a private storage folder, and collects its terminal output and frames;
  * TrelkProcess is that for trelk; whether a helper sleeps, and a client run on its own thread
- * while a helper is served.
+ * while a helper is served; a paste to type.
  * Also the stored defaults a storage folder starts with, and a scoped environment variable.
  */
 #pragma once
@@ -56,7 +56,10 @@ public:
     HelperProcess(const HelperProcess &) = delete;
     HelperProcess &operator=(const HelperProcess &) = delete;
 
+    // Writes all of `bytes` to the terminal, waiting while it is full (a minute at most).
     void type(const std::string &bytes);
+    // Bytes typed that the helper has not read from its terminal yet.
+    std::size_t unreadInput() const;
     // Types filler until the helper holds its terminal's input back or `limit` bytes went in;
     // returns how many bytes went in, or nothing when neither came within a minute. Held back:
     // the terminal stays full while the helper sleeps, so a loaded machine's stall (the helper
@@ -141,6 +144,8 @@ private:
     const char *name_;
     std::optional<std::string> old_;
 };
+// A 16 KiB paste as a terminal brings it: 256 lines of 63 characters, each ended by Return.
+std::string pastedLines();
 // A storage folder's "Default Settings" file with these key=value lines.
 void writeDefaultSettings(const std::string &storage, const std::vector<std::string> &lines);
 

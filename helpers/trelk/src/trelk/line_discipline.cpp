@@ -43,6 +43,17 @@ bool isEchoedAsCaret(unsigned char byte)
     return (byte < 0x20 && !isOneOf(byte, kept)) || byte == 0x7F;
 }
 
+// A typed byte as echo shows it: control characters as caret text (ESC is "^[", DEL "^?").
+void appendEchoed(std::string &shown, unsigned char byte)
+{
+    if (isEchoedAsCaret(byte)) {
+        shown += '^';
+        shown += static_cast<char>(byte ^ 0x40);
+    } else {
+        shown += static_cast<char>(byte);
+    }
+}
+
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // Where a full line is cut before `next` is kept: at its end, or, when `next` goes on the
@@ -88,29 +99,33 @@ void LineDiscipline::show(std::string_view bytes)
 
 void LineDiscipline::showTyped(unsigned char byte)
 {
-    if (isEchoedAsCaret(byte)) {
-        const char caret[] = {'^', static_cast<char>(byte ^ 0x40)}; // ESC is "^[", DEL "^?"
-        show(std::string_view(caret, sizeof caret));
-    } else {
-        const char c = static_cast<char>(byte);
-        show(std::string_view(&c, 1));
-    }
+    if (!echoing_)
+        return; // no copy of a byte typed unseen
+    std::string shown;
+    appendEchoed(shown, byte);
+    echo_(shown);
 }
 
+// Not editing, nothing typed asks the discipline to act: what one read brought goes on as one
+// run, echoed as one.
 void LineDiscipline::input(std::string_view bytes)
 {
-    for (char c : bytes) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (editing_) {
-            edit(byte);
-            continue;
-        }
-        if (byte == '\r')
-            show("\r\n");
-        else
-            showTyped(byte);
-        send_(std::string_view(&c, 1));
+    if (editing_) {
+        for (char c : bytes)
+            edit(static_cast<unsigned char>(c));
+        return;
     }
+    if (echoing_) {
+        std::string shown;
+        for (char c : bytes) {
+            if (c == '\r')
+                shown += "\r\n";
+            else
+                appendEchoed(shown, static_cast<unsigned char>(c));
+        }
+        echo_(shown);
+    }
+    send_(bytes);
 }
 
 void LineDiscipline::eraseCharacter()

@@ -3,10 +3,11 @@
  * line or the backend's automatic choice asks. With editing on, a line is kept here (erase
  * character, erase line, erase word, literal next) until Return, then sent with the backend's
  * line end (a line that reaches its bound is sent as it stands and editing goes on in a fresh
- * one); with echo on, what is typed is shown on the terminal, control characters as caret text
- * ("^[" for ESC), so nothing echoed can drive the terminal. The line may be a password: it is
- * kept in a buffer of the object's own, and every byte that leaves it (sent, erased, abandoned)
- * is wiped there. Used by trelk_session.h.
+ * one); with editing off, what one read brings goes on as one run. With echo on, what is typed is
+ * shown on the terminal, control characters as caret text ("^[" for ESC), so nothing echoed can
+ * drive the terminal. The line may be a password: it is kept in a buffer of the object's own,
+ * and every byte that leaves it (sent, erased, abandoned) is wiped there. Used by
+ * trelk_session.h.
  */
 #pragma once
 

@@ -179,6 +179,13 @@ void SshBackend::onEvent(ssh::Event &event)
     if (auto *closed = std::get_if<ssh::event::Closed>(&event)) {
         if (ending_)
             return;
+        // Once the server said how the command ended, a connection it then drops without closing
+        // the channel is the session's end, not a lost connection.
+        if (session_ && (session_->exitStatus() || session_->exitSignal())) {
+            events_.log(route::closedSentence(*closed));
+            sessionClosed();
+            return;
+        }
         throw helper::FatalError(route::closedSentence(*closed));
     }
     if (std::holds_alternative<ssh::event::RekeyDone>(event) && rekeyAsked_) {
@@ -207,10 +214,13 @@ void SshBackend::turn()
     }
 }
 
+// What is typed while the channel is still opening waits in its queue, in order, and goes out
+// once the server confirms it, behind the session's requests; the queue's bound holds the
+// terminal meanwhile. A channel refused or closing drops what it holds.
 void SshBackend::send(std::string_view bytes)
 {
-    if (!session_ || !session_->isOpen())
-        return; // forwarding only, or the session is closing: typed bytes have nowhere to go
+    if (!session_)
+        return; // forwarding only: typed bytes have nowhere to go
     session_->write(bytesOf(bytes));
     if (!acceptsInput())
         inputHeld_ = true;

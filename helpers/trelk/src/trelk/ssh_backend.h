@@ -2,9 +2,10 @@
  * SshBackend: an SSH session in trelk. It opens the stream by the shared route (directly,
  * through a TCP proxy, or through a jump host: route/ssh_route.h), logs in with the login unit (route/ssh_login.h), asks the
  * closing local prompt, starts forwarding, and runs the session channel: a shell or command
- * with or without a pseudo-terminal, or none (-N). Output is given back as window only once the
- * terminal took it; the remote exit status ends the helper. It also serves keepalives and the
- * application's repeat-key-exchange requests.
+ * with or without a pseudo-terminal, or none (-N). What is typed while the channel opens waits in
+ * its queue; output is given back as window only once the terminal took it; the remote exit
+ * status ends the helper, also when the server then drops the connection without closing the
+ * channel. It also serves keepalives and the application's repeat-key-exchange requests.
  */
 #pragma once
 
