@@ -6,6 +6,8 @@
  */
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "ssh/base/bytes.h"
 #include "ssh/connection/connection.h"
 #include "ssh/connection/forwarding.h"
@@ -443,6 +445,48 @@ TEST(ConnectionMemory, SessionRequestsAndReports)
     EXPECT_EQ(args(0), std::string("signal:\0\0\0\x03INT", 14));
     EXPECT_EQ(args(1), std::string("window-change:\0\0\0\x78\0\0\0\x28\0\0\0\0\0\0\0\0", 30));
     EXPECT_EQ(args(2), std::string("break?:\0\0\0\xfa", 11));
+}
+
+// A window changed while the server has not yet confirmed the session channel is not lost: the
+// pty request sent on confirmation carries the newest size, and no window-change goes ahead of it.
+TEST(ConnectionMemory, AWindowChangedWhileTheChannelOpensShapesItsPtyRequest)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::array<uint32_t, 4>> changes;
+        std::array<uint32_t, 4> asked;
+    };
+    const Case cases[] = {
+        {"no change", {}, {80, 24, 0, 0}},
+        {"one change", {{132, 43, 0, 0}}, {132, 43, 0, 0}},
+        {"the last of several", {{100, 30, 800, 600}, {120, 40, 960, 800}}, {120, 40, 960, 800}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLink link;
+        Connection conn(link);
+        SessionSpec spec;
+        spec.pty = PtyRequest{};
+        SessionChannel s(conn, spec, {nullptr, nullptr, nullptr, nullptr});
+        for (const auto &[columns, rows, width, height] : c.changes)
+            s.windowChange(columns, rows, width, height);
+        EXPECT_TRUE(link.take(msg::channelRequest).empty());
+        conn.handle(msg(msg::channelOpenConfirmation,
+                        [&](Writer &w) { w.u32(0), w.u32(kPeer), w.u32(1000), w.u32(1000); }));
+        std::vector<Bytes> requests = link.take(msg::channelRequest);
+        ASSERT_FALSE(requests.empty());
+        Reader r(requests.front());
+        uint8_t t;
+        uint32_t to;
+        std::string_view type, term;
+        bool want = false;
+        std::array<uint32_t, 4> asked{};
+        r.u8(t), r.u32(to), r.text(type), r.boolean(want), r.text(term);
+        for (uint32_t &value : asked)
+            r.u32(value);
+        EXPECT_EQ(type, "pty-req");
+        EXPECT_EQ(asked, c.asked);
+    }
 }
 
 TEST(ConnectionMemory, KeepalivesAtTheInterval)

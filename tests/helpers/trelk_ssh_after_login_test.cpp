@@ -253,6 +253,28 @@ TEST(TrelkAfterLogin, TextTypedBeforeTheSessionChannelOpensIsSentOnceItOpens)
         << report.dump();
 }
 
+// A window resized while the session channel waits for the server's confirmation gives the
+// remote terminal its new size: the pty request sent on confirmation carries it.
+TEST(TrelkAfterLogin, AWindowResizedWhileTheChannelOpensReachesThePtyRequest)
+{
+    sshtest::TempDir dir;
+    const std::string go = dir.file("go");
+    AfterLogin run({"--acts", "pause,shell", "--go", go}, {}, true);
+    TrelkProcess &trelk = *run.trelk;
+    ASSERT_TRUE(run.pausedAt(1)) << run.server.peek().dump() << events(trelk);
+    // Once trelk reads its terminal, the session channel is on its way; a byte typed after the
+    // resize is read only in a turn that has seen the resize too.
+    trelk.type("a");
+    ASSERT_TRUE(trelk.waitUntil([&] { return trelk.unreadInput() == 0; }, 30000)) << events(trelk);
+    trelk.resize(132, 43);
+    trelk.type("b");
+    ASSERT_TRUE(trelk.waitUntil([&] { return trelk.unreadInput() == 0; }, 30000)) << events(trelk);
+    std::ofstream(go + ".1") << "go\n";
+    ASSERT_TRUE(trelk.waitUntil([&] { return shellStarted(trelk); }, 30000)) << events(trelk);
+    const nlohmann::json report = run.finish();
+    EXPECT_EQ(report.value("pty", nlohmann::json()), nlohmann::json::array({132, 43})) << report.dump();
+}
+
 // Typed ahead past what trelk keeps for the channel, the terminal is held rather than a byte
 // dropped: everything typed reaches the shell once the channel opens.
 TEST(TrelkAfterLogin, TypingAheadPastTheBoundHoldsTheTerminalAndLosesNothing)

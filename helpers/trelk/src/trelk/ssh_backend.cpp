@@ -230,7 +230,7 @@ bool SshBackend::acceptsInput() const { return !session_ || session_->queued() <
 
 void SshBackend::resize(const helper::WindowSize &size)
 {
-    if (session_ && session_->isOpen() && options_.allocatePty)
+    if (session_ && options_.allocatePty)
         session_->windowChange(
             static_cast<std::uint32_t>(size.columns), static_cast<std::uint32_t>(size.rows),
             static_cast<std::uint32_t>(size.xPixels), static_cast<std::uint32_t>(size.yPixels));

@@ -3,6 +3,8 @@
  */
 #include "ssh/connection/session_channel.h"
 
+#include <tuple>
+
 #include "ssh/base/bytes.h"
 #include "ssh/base/sanitise.h"
 
@@ -183,8 +185,13 @@ void SessionChannel::close()
 
 void SessionChannel::windowChange(uint32_t columns, uint32_t rows, uint32_t width_px, uint32_t height_px)
 {
-    if (!isOpen())
+    if (!isOpen()) {
+        // Before the server confirms the channel, the pty request it then gets carries the size.
+        if (spec_.pty && channel_)
+            std::tie(spec_.pty->columns, spec_.pty->rows, spec_.pty->widthPx, spec_.pty->heightPx) =
+                std::tie(columns, rows, width_px, height_px);
         return;
+    }
     Bytes a;
     Writer w(a);
     w.u32(columns);
