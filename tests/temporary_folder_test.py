@@ -60,6 +60,10 @@ class TemporaryFolderTest(unittest.TestCase):
             ("a file in a folder", lambda f: write(os.path.join(f, "sub", "inner")),
              ["sub (folder)", "sub/inner (file)"]),
             ("a link", lambda f: os.symlink("/nowhere", os.path.join(f, "link")), ["link (link)"]),
+            # a link is named as one, not as what it points to
+            ("a link to a file", lambda f: os.symlink(SCRIPT, os.path.join(f, "link")), ["link (link)"]),
+            ("a link to a folder", lambda f: os.symlink(os.path.dirname(SCRIPT), os.path.join(f, "link")),
+             ["link (link)"]),
             ("a FIFO", lambda f: os.mkfifo(os.path.join(f, "fifo")), ["fifo (FIFO)"]),
             ("a socket", lambda f: unix_socket(os.path.join(f, "sock")), ["sock (socket)"]),
             # the runtime fallback is a folder at the top; a file of that name, or such a folder

@@ -3,8 +3,9 @@
  * the way the application's session loop does (read, feed, tick, serve window requests, write
  * queued output), follows a small script of typed input and waits, and prints the visible grid
  * as text, optionally with each row's colour and style runs. A wait for quiet is a wait for the
- * program's answer to settle: it starts once the program has written. Options may be staged
- * first, as a session stages its terminal options. The engine's end-to-end driver.
+ * program's answer to settle: it starts once the program has written more than the terminal's
+ * echo of what it was sent. A wait that is not met fails the run. Options may be staged first,
+ * as a session stages its terminal options. The engine's end-to-end driver.
  */
 #include <tidewell/kx.h>
 
@@ -17,7 +18,9 @@
 #include <fstream>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -48,9 +51,11 @@ struct Session {
     bool exited = false;
     int status = 0;
     Clock::time_point last_output = Clock::now();
-    /* the program has written since it started or was last sent input (typed, a key, a
-     * resize): only then can its output be settled */
+    /* the program has written, beyond the echo of what it was sent, since it started or was
+     * last sent input (typed, a key, a resize): only then can its output be settled */
     bool drawn = false;
+    /* what the terminal is still to echo of the bytes written to the program */
+    std::string echo_due;
 };
 
 void usage()
@@ -62,8 +67,14 @@ void usage()
                     "              wait MS, quiet, until TEXT, until-screen FILE,\n"
                     "              resize COLS ROWS, screen, run SHELL-COMMAND\n"
                     "the start and quiet wait for the program to write (after its start or the\n"
-                    "last input), then until it writes nothing for the --quiet time, in all at\n"
-                    "most the --timeout time\n");
+                    "last input; the terminal's own echo of what was typed, line ends and control\n"
+                    "characters as ^X included, is not the program writing), then until it writes\n"
+                    "nothing for the --quiet time, in all at most the --timeout time; until waits\n"
+                    "at most the --timeout time for the text, then as long again for quiet, and\n"
+                    "until-screen at most the --timeout time for the screen. A wait not met in its\n"
+                    "time, or a screen waited for when the program has ended, fails the run:\n"
+                    "kxrun names the line on standard error, prints the screen as it is and exits\n"
+                    "with status 1\n");
     exit(2);
 }
 
@@ -115,6 +126,50 @@ std::string findProgram(const std::string &name)
     return name;
 }
 
+/* What the line discipline echoes of bytes sent to the program under the terminal's modes:
+ * nothing without echo; a line end as the input and output settings turn it; a control
+ * character as ^X under echoctl; any other byte as it is. Line editing (erase, kill) is not
+ * followed: an echo that differs from this is taken for the program's own output. */
+std::string echoOf(std::string_view bytes, const termios &modes)
+{
+    std::string echo;
+    if (!(modes.c_lflag & ECHO))
+        return echo;
+    const bool post = modes.c_oflag & OPOST;
+    for (unsigned char c : bytes) {
+        if (modes.c_iflag & ISTRIP)
+            c &= 0x7f;
+        if (c == '\r' && (modes.c_iflag & IGNCR))
+            continue;
+        if (c == '\r' && (modes.c_iflag & ICRNL))
+            c = '\n';
+        else if (c == '\n' && (modes.c_iflag & INLCR))
+            c = '\r';
+        if (c == '\n')
+            echo += post && (modes.c_oflag & ONLCR) ? "\r\n" : "\n";
+        else if ((c < 0x20 || c == 0x7f) && c != '\t' && (modes.c_lflag & ECHOCTL))
+            echo += {'^', char(c ^ 0x40)};
+        else
+            echo += char(c);
+    }
+    return echo;
+}
+
+/* Whether output holds more than the echo still due: the echo is matched off its front, and
+ * at the first byte that is not the echo the rest is the program's. */
+bool beyondEcho(Session &s, std::string_view output)
+{
+    size_t n = 0;
+    while (n < output.size() && n < s.echo_due.size() && output[n] == s.echo_due[n])
+        n++;
+    if (n == output.size()) {
+        s.echo_due.erase(0, n);
+        return false;
+    }
+    s.echo_due.clear();
+    return true;
+}
+
 /* Everything the child wrote since the last step goes through the engine. */
 void readChild(Session &s)
 {
@@ -126,12 +181,17 @@ void readChild(Session &s)
         kx_terminal_feed(s.t, buf, size_t(n));
         total += size_t(n);
         s.last_output = Clock::now();
-        s.drawn = true;
+        if (beyondEcho(s, std::string_view(buf, size_t(n))))
+            s.drawn = true;
     }
 }
 
+/* Bytes to the program, and the echo they will have under its terminal's present modes. */
 void writeAll(Session &s, const char *data, size_t n)
 {
+    termios modes;
+    if (tcgetattr(s.slave, &modes) == 0)
+        s.echo_due += echoOf(std::string_view(data, n), modes);
     for (size_t off = 0; off < n;) {
         ssize_t w = write(s.master, data + off, n - off);
         if (w < 0) {
@@ -213,29 +273,52 @@ void sendInput(Session &s)
     writeOutput(s);
 }
 
-/* Until no output has come for quiet_ms (or the child has gone), at most until `end`. */
-void runUntilSettled(Session &s, const Options &o, Clock::time_point end)
+enum class Wait { met, timed_out, ended };
+
+/* Passes of the loop until `met` holds, at most until `end`. A child that has gone is read to
+ * the end of what it wrote and asked once more. */
+template <class Met> Wait runUntil(Session &s, Clock::time_point end, const Met &met)
 {
-    while (Clock::now() < end) {
+    for (;;) {
         step(s);
-        if (Clock::now() - s.last_output >= std::chrono::milliseconds(o.quiet_ms))
-            break;
+        if (met())
+            return Wait::met;
         if (s.exited) {
-            readChild(s);
-            break;
+            step(s);
+            return met() ? Wait::met : Wait::ended;
         }
+        if (Clock::now() >= end)
+            return Wait::timed_out;
     }
+}
+
+Clock::time_point timeoutFromNow(const Options &o)
+{
+    return Clock::now() + std::chrono::milliseconds(o.timeout_ms);
+}
+
+/* Until no output has come for quiet_ms (or the child has gone), at most until `end`; why it
+ * failed, or nothing. */
+std::string runUntilSettled(Session &s, const Options &o, Clock::time_point end)
+{
+    const auto settled = [&] {
+        return Clock::now() - s.last_output >= std::chrono::milliseconds(o.quiet_ms);
+    };
+    if (runUntil(s, end, settled) != Wait::timed_out)
+        return "";
+    return "the output did not pause for " + std::to_string(o.quiet_ms) + " ms within " +
+           std::to_string(o.timeout_ms) + " ms";
 }
 
 /* Until the program has written since its start or the last input (or has gone), then until
  * that output settles; at most timeout_ms in all. A slow first screen is waited for, not taken
- * as quiet. */
-void runUntilQuiet(Session &s, const Options &o)
+ * as quiet. Why it failed, or nothing. */
+std::string runUntilQuiet(Session &s, const Options &o)
 {
-    auto end = Clock::now() + std::chrono::milliseconds(o.timeout_ms);
-    while (!s.drawn && !s.exited && Clock::now() < end)
-        step(s);
-    runUntilSettled(s, o, end);
+    auto end = timeoutFromNow(o);
+    if (runUntil(s, end, [&] { return s.drawn; }) == Wait::timed_out)
+        return "the program wrote nothing within " + std::to_string(o.timeout_ms) + " ms";
+    return runUntilSettled(s, o, end);
 }
 
 std::string hex(uint32_t c)
@@ -284,18 +367,29 @@ std::vector<std::string> gridLines(Session &s, int &cols)
     return lines;
 }
 
-/* Until the screen shows text (or the child has gone), at most timeout_ms; then until no output
- * has come for quiet_ms, at most timeout_ms more. */
-void runUntilShown(Session &s, const Options &o, const std::string &text)
+/* Why a wait for the screen to `what` was not met, or nothing. */
+std::string screenWaitFailure(Wait wait, const Options &o, const std::string &what)
 {
-    auto end = Clock::now() + std::chrono::milliseconds(o.timeout_ms);
-    for (bool shown = false; !shown && !s.exited && Clock::now() < end;) {
-        step(s);
+    if (wait == Wait::met)
+        return "";
+    return "the screen did not " + what +
+           (wait == Wait::ended ? ", and the program has ended"
+                                : " within " + std::to_string(o.timeout_ms) + " ms");
+}
+
+/* Until the screen shows text, at most timeout_ms; then until no output has come for
+ * quiet_ms, at most timeout_ms more. Why it failed, or nothing. */
+std::string runUntilShown(Session &s, const Options &o, const std::string &text)
+{
+    const auto shown = [&] {
         int cols = 0;
         for (const std::string &line : gridLines(s, cols))
-            shown = shown || line.find(text) != std::string::npos;
-    }
-    runUntilSettled(s, o, Clock::now() + std::chrono::milliseconds(o.timeout_ms));
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    std::string failure = screenWaitFailure(runUntil(s, timeoutFromNow(o), shown), o, "show the text");
+    return failure.empty() ? runUntilSettled(s, o, timeoutFromNow(o)) : failure;
 }
 
 /* Text lines without the empty ones at the end, as a screen is compared. */
@@ -307,8 +401,8 @@ std::vector<std::string> withoutTrailingEmptyLines(std::vector<std::string> line
 }
 
 /* Until the screen's text is the lines of `file` (trailing spaces and empty lines aside, as
- * gridLines gives them), or the child has gone, at most timeout_ms. */
-void runUntilScreen(Session &s, const Options &o, const std::string &file)
+ * gridLines gives them), at most timeout_ms. Why it failed, or nothing. */
+std::string runUntilScreen(Session &s, const Options &o, const std::string &file)
 {
     std::ifstream f(file);
     if (!f) {
@@ -321,13 +415,11 @@ void runUntilScreen(Session &s, const Options &o, const std::string &file)
         wanted.push_back(line);
     }
     wanted = withoutTrailingEmptyLines(wanted);
-    auto end = Clock::now() + std::chrono::milliseconds(o.timeout_ms);
-    while (!s.exited && Clock::now() < end) {
-        step(s);
+    const auto shown = [&] {
         int cols = 0;
-        if (withoutTrailingEmptyLines(gridLines(s, cols)) == wanted)
-            break;
-    }
+        return withoutTrailingEmptyLines(gridLines(s, cols)) == wanted;
+    };
+    return screenWaitFailure(runUntil(s, timeoutFromNow(o), shown), o, "show the file's lines");
 }
 
 void printScreen(Session &s, const Options &o)
@@ -410,8 +502,9 @@ Options parseArgs(int argc, char **argv)
     return o;
 }
 
-/* Runs one script line; false on a line it does not know. */
-bool runScriptLine(Session &s, const Options &o, const std::string &line)
+/* Runs one script line, with why its wait failed in `failure`; false on a line it does not
+ * know. */
+bool runScriptLine(Session &s, const Options &o, const std::string &line, std::string &failure)
 {
     std::string word = line.substr(0, line.find(' '));
     std::string rest = line.size() > word.size() ? line.substr(word.size() + 1) : "";
@@ -428,11 +521,11 @@ bool runScriptLine(Session &s, const Options &o, const std::string &line)
     } else if (word == "wait") {
         runFor(s, atoi(rest.c_str()));
     } else if (word == "quiet") {
-        runUntilQuiet(s, o);
+        failure = runUntilQuiet(s, o);
     } else if (word == "until") {
-        runUntilShown(s, o, unescape(rest));
+        failure = runUntilShown(s, o, unescape(rest));
     } else if (word == "until-screen") {
-        runUntilScreen(s, o, rest);
+        failure = runUntilScreen(s, o, rest);
     } else if (word == "resize") {
         int cols = 0, rows = 0;
         if (sscanf(rest.c_str(), "%d %d", &cols, &rows) != 2)
@@ -452,6 +545,24 @@ bool runScriptLine(Session &s, const Options &o, const std::string &line)
         return false;
     }
     return true;
+}
+
+/* The start and the script, up to a wait that fails: which one and why, or nothing. A line
+ * it does not know ends kxrun. */
+std::string runScript(Session &s, const Options &o)
+{
+    if (std::string failure = runUntilQuiet(s, o); !failure.empty())
+        return "the start: " + failure;
+    for (size_t i = 0; i < o.script.size(); i++) {
+        std::string failure;
+        if (!runScriptLine(s, o, o.script[i], failure)) {
+            fprintf(stderr, "kxrun: unknown script line: %s\n", o.script[i].c_str());
+            exit(2);
+        }
+        if (!failure.empty())
+            return "script line " + std::to_string(i + 1) + " (" + o.script[i] + "): " + failure;
+    }
+    return "";
 }
 
 } // namespace
@@ -489,13 +600,9 @@ int main(int argc, char **argv)
         fprintf(stderr, "kxrun: cannot start %s: %s\n", path.c_str(), strerror(errno));
         return 1;
     }
-    runUntilQuiet(s, o);
-    for (const std::string &line : o.script) {
-        if (!runScriptLine(s, o, line)) {
-            fprintf(stderr, "kxrun: unknown script line: %s\n", line.c_str());
-            return 2;
-        }
-    }
+    const std::string failure = runScript(s, o);
+    if (!failure.empty())
+        fprintf(stderr, "kxrun: %s\n", failure.c_str());
     printScreen(s, o);
     kx_process_stop(s.pid);
     for (int i = 0; i < 100 && !s.exited; i++) {
@@ -505,5 +612,5 @@ int main(int argc, char **argv)
     close(s.master);
     close(s.slave);
     kx_terminal_free(s.t);
-    return 0;
+    return failure.empty() ? 0 : 1;
 }

@@ -46,6 +46,9 @@ qint64 networkBuffers()
     return largest("/proc/sys/net/ipv4/tcp_rmem") + largest("/proc/sys/net/ipv4/tcp_wmem");
 }
 
+// The feed's bound as a figure of its own, so that a change to the updater's constant is seen.
+constexpr qint64 feedBytesAccepted = 65'536;
+
 QByteArray feedDocument(const QString &version)
 {
     return R"({"version":")" + version.toUtf8() + R"(","url":"https://example.org/get"})";
@@ -249,7 +252,7 @@ TEST_F(FeedCheckTest, EachFeedEndsTheCheckWithItsOwnMessage)
 {
     using namespace std::chrono_literals;
     QByteArray largest = feedDocument("9.9.9");
-    largest += QByteArray(FeedUpdater::feedSizeLimit - largest.size(), ' ');
+    largest += QByteArray(feedBytesAccepted - largest.size(), ' ');
     const struct {
         const char *name;
         HttpsFeedServer::Answer answer;
@@ -338,7 +341,7 @@ TEST_F(FeedCheckTest, ABodyPastTheLimitIsReadNoFurther)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(app_test::waitUntil([&] { return !detail.isEmpty(); }, std::chrono::seconds(40)));
     EXPECT_EQ(detail.toStdString(), "The update feed is too large.");
-    EXPECT_EQ(received, FeedUpdater::feedSizeLimit + 1) << "the body read up to the byte past the limit";
+    EXPECT_EQ(received, feedBytesAccepted + 1) << "the body read up to the byte past the limit";
     EXPECT_LT(server.written(), networkBuffers() + 1024 * 1024);
 }
 

@@ -5,8 +5,8 @@
  * with each test.
  */
 #include "../../shared/run_command.h"
+#include "../support/kxrun_run.h"
 #include "../support/required_input.h"
-#include "../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,11 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
+
+using test_support::kxrunScreen;
 
 std::string readFile(const std::string &path)
 {
@@ -58,10 +61,6 @@ protected:
         for (int i = 1; i <= n; i++)
             s += "line number " + std::to_string(i) + "\n";
         return s;
-    }
-    std::string kxrun(const std::string &args)
-    {
-        return test_support::outputOf(test_support::binaryDir() + "/bin/kxrun " + args);
     }
     /* The same program under tmux at 80 x 24 once it shows `shown`, then with keys sent, once it
      * shows `shownAfterKeys`. */
@@ -103,15 +102,15 @@ TEST_F(Harness, LessShowsWhatTmuxShows)
     /* less draws its prompt last: the file's name, then after a search a colon below the last
      * line shown */
     std::string program = "less " + dir + "/numbers.txt";
-    std::string ours = kxrun("--step 'until " + dir + "/numbers.txt' -- " + program);
+    std::string ours = kxrunScreen("--step 'until " + dir + "/numbers.txt' -- " + program);
     EXPECT_EQ(ours, tmuxView(program, dir + "/numbers.txt"));
     EXPECT_NE(ours.find("line number 23\n"), std::string::npos);
 
     /* a page forward and a search, typed into the program */
-    std::string paged = kxrun("--step 'until " + dir +
-                              "/numbers.txt' --step 'type  ' --step 'until line number 46' "
-                              "--step 'type /number 99\\r' --step 'until line number 121' -- " +
-                              program);
+    std::string paged = kxrunScreen("--step 'until " + dir +
+                                    "/numbers.txt' --step 'type  ' --step 'until line number 46' "
+                                    "--step 'type /number 99\\r' --step 'until line number 121' -- " +
+                                    program);
     EXPECT_EQ(paged,
               tmuxView(program, dir + "/numbers.txt", "Space /number\\ 99 Enter", "line number 121\n:"));
     EXPECT_NE(paged.find("line number 99\n"), std::string::npos);
@@ -125,14 +124,14 @@ TEST_F(Harness, VimShowsWhatTmuxShows)
         "vim -u NONE -i NONE -N -n --cmd 'set ttimeout ttimeoutlen=20' " + dir + "/mixed.txt";
     /* vim draws the file's line and byte count last; after the edit, a message shows that vim
      * has left insert mode and read every key */
-    std::string ours = kxrun("--step 'until 5L, 186B' -- " + program);
+    std::string ours = kxrunScreen("--step 'until 5L, 186B' -- " + program);
     EXPECT_EQ(ours, tmuxView(program, "5L, 186B"));
     EXPECT_NE(ours.find("wide \xe4\xb8\x80\xe4\xba\x8c then e\xcc\x81 combined"), std::string::npos);
 
     std::string edited =
-        kxrun("--step 'until 5L, 186B' --step 'type jjddOadded\\e:echo toupper(\"edited\")\\r' "
-              "--step 'until EDITED' -- " +
-              program);
+        kxrunScreen("--step 'until 5L, 186B' --step 'type jjddOadded\\e:echo toupper(\"edited\")\\r' "
+                    "--step 'until EDITED' -- " +
+                    program);
     EXPECT_EQ(edited,
               tmuxView(program, "5L, 186B", "jjddOadded Escape ':echo toupper(\"edited\")' Enter", "EDITED"));
     EXPECT_NE(edited.find("first line\n        indented by a tab\nadded\nwwww"), std::string::npos);
@@ -141,8 +140,8 @@ TEST_F(Harness, VimShowsWhatTmuxShows)
 TEST_F(Harness, AttributesAreListedAsRunsPerRow)
 {
     /* bold red is drawn as bright red (bold style 2), without the font's bold */
-    std::string out = kxrun("--attrs --rows 2 --cols 10 -- /bin/sh -c "
-                            "'printf \"a\\033[1;4;31mbc\\033[m\"; sleep 0.2'");
+    std::string out = kxrunScreen("--attrs --rows 2 --cols 10 -- /bin/sh -c "
+                                  "'printf \"a\\033[1;4;31mbc\\033[m\"; sleep 0.2'");
     EXPECT_EQ(out, "abc\n\n-- attributes\n"
                    "0 0-0 fg=bbbbbb bg=000000\n"
                    "0 1-2 fg=ff5555 bg=000000 underline\n"
@@ -158,8 +157,8 @@ TEST_F(Harness, TmuxInsideTheHarnessShowsItsPane)
     std::string pane = dir + "/pane.txt";
     /* the capture once less, inside tmux, has drawn its prompt */
     std::string ours =
-        kxrun("--step 'until " + dir + "/numbers.txt' --step 'run " + t + "capture-pane -p > " + pane +
-              "' -- " + t + "new-session 'less " + dir + "/numbers.txt'");
+        kxrunScreen("--step 'until " + dir + "/numbers.txt' --step 'run " + t + "capture-pane -p > " + pane +
+                    "' -- " + t + "new-session 'less " + dir + "/numbers.txt'");
     std::string captured = readFile(pane);
     ASSERT_FALSE(captured.empty());
     size_t last_row = ours.rfind('\n', ours.size() - 2);
@@ -169,7 +168,8 @@ TEST_F(Harness, TmuxInsideTheHarnessShowsItsPane)
 }
 
 /* A program slow to draw its first screen, or to answer input, is waited for: a wait for quiet
- * starts once the program has written after its start or the input. */
+ * starts once the program has written after its start or the input, and the terminal's echo of
+ * what was typed is not the answer. */
 TEST(HarnessWaits, ForAProgramThatDrawsLate)
 {
     struct Case {
@@ -181,15 +181,55 @@ TEST(HarnessWaits, ForAProgramThatDrawsLate)
         {"an answer to typed text", "--step 'until ready' --step 'type x\\r' --step quiet",
          R"(sh -c 'stty -echo; printf ready; read a; sleep 0.6; printf " got $a"; sleep 30')",
          "ready got x\n\n"},
+        {"an answer to typed text the terminal echoes",
+         "--step 'until ready' --step 'type x\\r' --step quiet",
+         R"(sh -c 'printf ready; read a; sleep 0.6; printf " got $a"; sleep 30')", "readyx\n got x\n"},
+        {"an answer to a control character the terminal echoes as ^[",
+         "--step 'until ready' --step 'type \\ex\\r' --step quiet",
+         R"(sh -c 'printf ready; read a; sleep 0.6; printf " got ${#a}"; sleep 30')", "ready^[x\n got 2\n"},
         {"an answer to a resize", "--step 'until ready' --step 'resize 30 3' --step quiet",
          R"(sh -c "trap 'sleep 0.6; printf \" resized\"' WINCH; printf ready; sleep 30 & wait; sleep 30")",
          "ready resized\n\n\n"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(test_support::outputOf(test_support::binaryDir() + "/bin/kxrun --rows 2 --cols 20 " +
-                                         c.steps + " -- " + c.program),
-                  c.screen)
+        EXPECT_EQ(kxrunScreen(std::string("--rows 2 --cols 20 ") + c.steps + " -- " + c.program), c.screen)
             << c.name;
+}
+
+/* A wait that is not met ends the run: the wait is named on standard error, the screen is
+ * printed as it is, and the status is 1. */
+TEST(HarnessWaits, AWaitNotMetFailsTheRun)
+{
+    const std::filesystem::path other =
+        std::filesystem::temp_directory_path() / ("kxrun-other-" + std::to_string(getpid()) + ".screen");
+    std::ofstream(other) << "other\n";
+    const std::string untilOther = "until-screen " + other.string();
+    struct Case {
+        std::string name, steps, program, complaint, screen = "ready\n\n";
+    } const cases[] = {
+        {"text never shown", "--step 'until never'", "sh -c 'printf ready; sleep 30'",
+         "script line 1 (until never): the screen did not show the text within 2000 ms"},
+        {"text not shown when the program ends", "--step 'until never'", "sh -c 'printf ready'",
+         "script line 1 (until never): the screen did not show the text, and the program has ended"},
+        {"a screen never shown", "--step '" + untilOther + "'", "sh -c 'printf ready; sleep 30'",
+         "script line 1 (" + untilOther + "): the screen did not show the file's lines within 2000 ms"},
+        {"no answer to typed text", "--step 'until ready' --step 'type x' --step quiet",
+         "sh -c 'stty -echo; printf ready; sleep 30'",
+         "script line 3 (quiet): the program wrote nothing within 2000 ms"},
+        {"only the terminal's echo of typed text", "--step 'until ready' --step 'type x' --step quiet",
+         "sh -c 'printf ready; sleep 30'", "script line 3 (quiet): the program wrote nothing within 2000 ms",
+         "readyx\n\n"},
+        {"output that never pauses", "", R"(sh -c 'printf ready; while :; do printf "\r"; sleep 0.01; done')",
+         "the start: the output did not pause for 300 ms within 2000 ms"},
+    };
+    for (const Case &c : cases) {
+        const test_support::KxrunRun run =
+            test_support::runKxrun("--rows 2 --cols 20 --timeout 2000 " + c.steps + " -- " + c.program);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.complaint, "kxrun: " + c.complaint + "\n") << c.name;
+        EXPECT_EQ(run.screen, c.screen) << c.name;
+    }
+    std::filesystem::remove(other);
 }
 
 } // namespace

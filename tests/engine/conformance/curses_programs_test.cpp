@@ -5,8 +5,8 @@
  * renditions keeps them all.
  */
 #include "../../shared/run_command.h"
+#include "../support/kxrun_run.h"
 #include "../support/required_input.h"
-#include "../../shared/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,7 @@ namespace {
 
 std::string kxrun(const std::string &args)
 {
-    return test_support::outputOf(test_support::binaryDir() +
-                                  "/bin/kxrun --term xterm-256color --timeout 30000 " + args);
+    return test_support::kxrunScreen("--term xterm-256color --timeout 30000 " + args);
 }
 
 TEST(CursesPrograms, DialogDrawsItsBoxWithBoxCharacters)

@@ -6,6 +6,7 @@
  * reason in the run's table (drawn otherwise on purpose, or compared in another run).
  */
 #include "../../shared/run_command.h"
+#include "../support/kxrun_run.h"
 #include "../support/required_input.h"
 #include "../../shared/test_paths.h"
 
@@ -168,8 +169,9 @@ protected:
         return written.back();
     }
 
-    /* vttest under kxrun: each key, then the screen once it is the expected one (or kxrun's
-     * step timeout has passed, and the comparison shows what it is instead). A kept screen is
+    /* vttest under kxrun: each key, then the screen once it is the expected one, and last the
+     * screen kxrun prints as it ends. A screen that does not come in kxrun's step timeout ends
+     * the run: the last screen is the one shown instead, for the comparison. A kept screen is
      * taken once the output has settled. */
     std::vector<Screen> shown(const VttestRun &run, const std::vector<Screen> &want)
     {
@@ -185,12 +187,11 @@ protected:
             lines += "quiet\nscreen\n";
         }
         writtenFile("", lines);
-        std::string command =
-            test_support::binaryDir() + "/bin/kxrun --term xterm-256color --quiet 400 --timeout 20000";
+        std::string args = "--term xterm-256color --quiet 400 --timeout 20000";
         for (const std::string &o : run.options)
-            command += " --option " + o;
-        command += " --script " + script.string() + " -- vttest";
-        return splitScreens(test_support::outputOf(command));
+            args += " --option " + o;
+        args += " --script " + script.string() + " -- vttest";
+        return splitScreens(test_support::kxrunScreen(args) + "--\n");
     }
 
     std::filesystem::path script;
@@ -207,8 +208,8 @@ TEST_P(Vttest, ScreensAreTheOnesTheTestDescribes)
             << "screen " << i << ": kept screens, and only they, are left out of the file";
 
     const std::vector<Screen> got = shown(run, want);
-    ASSERT_GE(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); i++) {
+    EXPECT_EQ(got.size(), want.size() + 1) << "a screen after each key, then the one kxrun ended on";
+    for (size_t i = 0; i < want.size() && i < got.size(); i++) {
         if (run.kept.count(int(i)))
             continue;
         EXPECT_EQ(joined(got[i]), joined(want[i])) << run.name << " screen " << i;
