@@ -220,9 +220,15 @@ void Transport::readVersion()
 
 void Transport::process()
 {
+    size_t decoded = 0;
+    inputWaiting_ = false;
     while (phase_ == Phase::firstKex || phase_ == Phase::open) {
         if (awaitingHostKey_)
             return;
+        if (decoded >= decodedPerCall) {
+            inputWaiting_ = true;
+            break;
+        }
         SecretBytes payload;
         Error err = Error::none;
         auto status = codec_.next(payload, err);
@@ -230,6 +236,7 @@ void Transport::process()
             break;
         if (status == PacketCodec::Status::failed)
             return fail(err);
+        decoded += payload.size();
         if (Error e = dispatch(payload); e != Error::none)
             return fail(e, std::exchange(detail_, {}));
     }
