@@ -56,6 +56,12 @@ bool PollDriver::finished() const
     return transport_.closed() && (transport_.output().empty() || writeFailed_);
 }
 
+void PollDriver::holdInput(bool held)
+{
+    inputHeld_ = held;
+    transport_.holdReading(held);
+}
+
 bool PollDriver::reading() const { return !inputHeld_ && transport_.wantsInput(); }
 
 void PollDriver::step(short revents)

@@ -31,10 +31,10 @@ public:
     void step(short revents);
     // The transport has closed and everything it had to send is written (or cannot be).
     bool finished() const;
-    // Stops reading and decoding (the caller's queue of events is full) until released; reading
-    // also waits while the transport would take nothing or its output waits unsent
-    // (Transport::wantsInput).
-    void holdInput(bool held) { inputHeld_ = held; }
+    // Stops reading and decoding (the caller's queue of events is full) until released, the
+    // transport's deadlines on the server standing still meanwhile; reading also waits while the
+    // transport would take nothing or its output waits unsent (Transport::wantsInput).
+    void holdInput(bool held);
 
 private:
     bool reading() const;

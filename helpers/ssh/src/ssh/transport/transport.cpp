@@ -76,7 +76,7 @@ bool rekeyForced(uint64_t packets, uint64_t bytes, const CipherAlg &cipher)
 
 struct Transport::KexState {
     bool first = false;
-    Millis started{0};
+    Millis waitedFrom{0}; // the deadline's start: when the exchange began, moved on by each hold since
     RekeyReason reason{};
     bool sentKexinit = false, gotKexinit = false;
     bool exchanged = false, sentNewkeys = false, gotNewkeys = false;
@@ -665,7 +665,7 @@ void Transport::beginRekey(RekeyReason why)
     emit(event::RekeyStarted{why});
     kex_ = std::make_unique<KexState>();
     kex_->reason = why;
-    kex_->started = now();
+    kex_->waitedFrom = now();
     if (Error e = sendKexinit(); e != Error::none)
         fail(e);
 }
@@ -689,13 +689,25 @@ std::optional<Millis> Transport::nextDeadline() const
     if (phase_ != Phase::open)
         return std::nullopt;
     if (kex_) {
-        if (config_.rekeyTimeout.count() <= 0)
+        if (config_.rekeyTimeout.count() <= 0 || readingHeld_)
             return std::nullopt;
-        return kex_->started + config_.rekeyTimeout;
+        return kex_->waitedFrom + config_.rekeyTimeout;
     }
     if (config_.rekeyInterval.count() <= 0)
         return std::nullopt;
     return lastKex_ + config_.rekeyInterval;
+}
+
+void Transport::holdReading(bool held)
+{
+    if (held == readingHeld_)
+        return;
+    readingHeld_ = held;
+    const Millis at = now();
+    if (held)
+        readingHeldSince_ = at;
+    else if (kex_)
+        kex_->waitedFrom += at - std::max(readingHeldSince_, kex_->waitedFrom);
 }
 
 void Transport::tick()

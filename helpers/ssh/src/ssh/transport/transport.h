@@ -90,9 +90,12 @@ public:
     // Received packets wait beyond what the last call decoded: decodeWaiting() takes the next ones.
     bool inputWaiting() const { return inputWaiting_ && phase_ != Phase::closed; }
     void decodeWaiting() { process(); }
+    // The caller holds reading, or reads again. While held a started re-exchange's deadline
+    // stands still, as the server's answer may wait unread; it runs on when reading resumes.
+    void holdReading(bool held);
     ByteView output() const { return out_; }
     void consumeOutput(size_t n);
-    // The re-exchange timer, or while a re-exchange runs, its deadline.
+    // The re-exchange timer, or while a re-exchange runs and reading is not held, its deadline.
     std::optional<Millis> nextDeadline() const;
     // The monotonic clock nextDeadline() is on (the configured one).
     Millis now() const;
@@ -177,6 +180,8 @@ private:
     size_t heldBytes_ = 0;
     Millis lastKex_{0};
     bool inputWaiting_ = false;
+    bool readingHeld_ = false;
+    Millis readingHeldSince_{0};
 };
 
 } // namespace ssh
