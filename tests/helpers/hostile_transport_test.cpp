@@ -2,9 +2,11 @@
  * The library's transport in process against the hostile python3 server
  * (fixtures/hostile_ssh_server.py): nothing is read while the host key waits for a decision and
  * little may be buffered before NEWKEYS, a re-exchange the server never completes ends at its
- * deadline, extension information after authentication ends the connection; and the re-exchange forced whatever the configured limits.
+ * deadline, which stands still while reading is held, extension information after authentication ends the connection; and the re-exchange forced whatever the configured limits.
  */
 #include <gtest/gtest.h>
+
+#include <sys/ioctl.h>
 
 #include "support/test_client.h"
 #include "support/trelk_harness.h"
@@ -37,25 +39,30 @@ TEST(HostileTransport, NothingIsReadWhileTheHostKeyWaitsAndLittleMayWaitUnkeyed)
     EXPECT_NE(c.closed->message.find("Too much data"), std::string::npos) << c.closed->message;
 }
 
-TEST(HostileTransport, AReExchangeTheServerNeverCompletesEndsAtItsDeadline)
-{
-    // Started by us, and started by the server's KEXINIT.
-    for (const char *after : {"nothing", "silent-rekey"}) {
-        SCOPED_TRACE(after);
-        PeerServer server("logged-in", {"--after", after}, kHostile);
-        Millis clock{1000};
+// A client of the hostile server in `mode` on a clock the test moves, logged in by "none".
+struct ClockedClient {
+    ClockedClient(const std::string &mode, const std::vector<std::string> &arguments)
+        : server(mode, arguments, kHostile), c(server.port(), onClock(clock))
+    {
+    }
+
+    static TransportConfig onClock(Millis &clock)
+    {
         TransportConfig config;
-        config.monotonic = [&] { return clock; };
-        TestClient c(server.port(), config);
-        ASSERT_TRUE(c.connectReady()) << c.logs();
-        ASSERT_TRUE(c.serviceRequest("ssh-userauth"));
-        ASSERT_EQ(c.authNone("tester"), 52);
-        if (std::string(after) == "nothing")
-            c.transport().requestRekey();
-        ASSERT_TRUE(
-            c.runUntil([&] { return c.transport().rekeying() && c.transport().output().empty(); }, 10000));
-        ASSERT_EQ(c.transport().nextDeadline(), clock + Millis(60000));
-        clock += Millis(59999);
+        config.monotonic = [&clock] { return clock; };
+        return config;
+    }
+
+    bool logIn()
+    {
+        return c.connectReady() && c.serviceRequest("ssh-userauth") && c.authNone("tester") == 52;
+    }
+
+    // The re-exchange's deadline is `left` away, and the connection open until it has passed.
+    void expectEndAfter(Millis left)
+    {
+        ASSERT_EQ(c.transport().nextDeadline(), clock + left);
+        clock += left - Millis(1);
         c.transport().tick();
         EXPECT_FALSE(c.transport().closed());
         clock += Millis(1);
@@ -65,10 +72,73 @@ TEST(HostileTransport, AReExchangeTheServerNeverCompletesEndsAtItsDeadline)
         EXPECT_EQ(c.closed->error, Error::kexFailed);
         EXPECT_NE(c.closed->message.find("did not complete the key re-exchange in time"), std::string::npos)
             << c.closed->message;
-        nlohmann::json report = server.report(30000);
+    }
+
+    PeerServer server;
+    Millis clock{1000};
+    TestClient c;
+};
+
+TEST(HostileTransport, AReExchangeTheServerNeverCompletesEndsAtItsDeadline)
+{
+    // Started by us, and started by the server's KEXINIT.
+    for (const char *after : {"nothing", "silent-rekey"}) {
+        SCOPED_TRACE(after);
+        ClockedClient client("logged-in", {"--after", after});
+        TestClient &c = client.c;
+        ASSERT_TRUE(client.logIn()) << c.logs();
+        if (std::string(after) == "nothing")
+            c.transport().requestRekey();
+        ASSERT_TRUE(
+            c.runUntil([&] { return c.transport().rekeying() && c.transport().output().empty(); }, 10000));
+        client.expectEndAfter(Millis(60000));
+        nlohmann::json report = client.server.report(30000);
         ASSERT_TRUE(report.contains("disconnect")) << report.dump();
         EXPECT_EQ(report["disconnect"]["reason"], 3); // key exchange failed
         EXPECT_EQ(report["types"][0], 20) << report.dump(); // our KEXINIT, never answered
+    }
+}
+
+// The bytes that wait unread in a socket.
+int unread(int fd)
+{
+    int n = 0;
+    return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+
+TEST(HostileTransport, AReExchangeDeadlineCountsOnlyTheTimeTheServerIsRead)
+{
+    // The exchange starts while reading is held and the held time is twice the deadline: a
+    // server that answered meanwhile is read once the hold ends, one that never answers still
+    // ends the connection after its deadline's worth of reading.
+    for (bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "answered while held" : "never answered");
+        ClockedClient client(answers ? "connection" : "logged-in", {"--acts", "rekey"});
+        TestClient &c = client.c;
+        ASSERT_TRUE(client.logIn()) << c.logs();
+        c.driver().holdInput(true);
+        c.transport().requestRekey();
+        ASSERT_TRUE(c.runUntil(
+            [&] { return c.transport().output().empty() && (!answers || unread(c.driver().fd()) > 0); },
+            10000));
+        client.clock += Millis(120000);
+        c.transport().tick();
+        ASSERT_FALSE(c.transport().closed()) << c.logs();
+        EXPECT_EQ(c.driver().timeoutMs(), -1);
+        c.driver().holdInput(false);
+        if (answers) {
+            ASSERT_TRUE(c.runUntil([&] { return c.rekeys_done == 1; }, 10000)) << c.logs();
+            EXPECT_TRUE(c.hasLog("Key re-exchange complete")) << c.logs();
+            continue;
+        }
+        // 10 s read, held again for longer than the deadline, then the 50 s left.
+        client.clock += Millis(10000);
+        c.transport().tick();
+        c.driver().holdInput(true);
+        client.clock += Millis(120000);
+        c.transport().tick();
+        c.driver().holdInput(false);
+        client.expectEndAfter(Millis(50000));
     }
 }
 

@@ -1,13 +1,21 @@
 /*
  * The keying transport driven in memory by a scripted server: the version exchange's refusals,
  * the strict key-exchange rule that KEXINIT is the server's first packet (the prefix-truncation
- * defence), and the peer's disconnect text and algorithm names reaching the caller sanitised.
+ * defence), what one call decodes of a long read, and the peer's disconnect text and algorithm
+ * names reaching the caller sanitised.
  */
 #include <gtest/gtest.h>
 
 #include "../shared/hostile_text.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include "ssh/base/bytes.h"
+#include "ssh/io/poll_driver.h"
 #include "ssh/transport/kexinit.h"
 #include "ssh/transport/packet_codec.h"
 #include "ssh/transport/transport.h"
@@ -103,6 +111,61 @@ TEST(TransportMemory, StrictModeRefusesIgnoreDuringTheFirstExchange)
     auto c = closedEvent(t);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->error, Error::protocol);
+}
+
+// Three calls' worth of 1 KiB IGNOREs and the server's KEXINIT behind them.
+Bytes longRead()
+{
+    Bytes ignore;
+    Writer w(ignore);
+    w.u8(2);
+    w.string(Bytes(1024 - 5, 0));
+    std::vector<Bytes> packets(3 * Transport::decodedPerCall / ignore.size(), ignore);
+    packets.push_back(serverKexinit(false));
+    return script(packets);
+}
+
+TEST(TransportMemory, OneCallDecodesABoundedAmountOfALongRead)
+{
+    Transport t(TransportConfig{});
+    t.start();
+    const size_t before = t.output().size();
+    t.receive(longRead());
+    int calls = 1;
+    for (; t.inputWaiting() && calls < 10; calls++) {
+        EXPECT_FALSE(t.wantsInput());
+        EXPECT_EQ(t.output().size(), before) << "the KEXINIT was taken at call " << calls;
+        t.decodeWaiting();
+    }
+    EXPECT_EQ(calls, 4);
+    EXPECT_TRUE(t.wantsInput());
+    EXPECT_GT(t.output().size(), before); // our ECDH init went out
+    EXPECT_FALSE(closedEvent(t));
+}
+
+TEST(TransportMemory, WhatAReadLeftWaitingIsDecodedWithNothingMoreToRead)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    Transport t(TransportConfig{});
+    PollDriver driver(pair[0], t);
+    t.start();
+    t.receive(longRead());
+    // The loop waits as the driver says, and the socket never becomes readable again.
+    bool taken = false;
+    for (int turn = 0; turn < 10 && !taken; turn++) {
+        ASSERT_TRUE(t.inputWaiting());
+        ASSERT_EQ(driver.timeoutMs(), 0) << "the loop would sleep with packets waiting, turn " << turn;
+        pollfd entry = driver.pollEntry();
+        ASSERT_GE(poll(&entry, 1, 0), 0);
+        driver.step(entry.revents);
+        while (auto e = t.nextEvent())
+            if (auto *log = std::get_if<event::Log>(&*e))
+                taken = taken || log->text.starts_with("Using host key algorithm");
+    }
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(t.inputWaiting());
+    close(pair[1]);
 }
 
 TEST(TransportMemory, PeerDisconnectTextIsSanitised)

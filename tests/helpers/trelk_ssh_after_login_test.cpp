@@ -4,7 +4,8 @@
  * its safe form wherever it shows (the banner, a channel type refused, a debug message marked for
  * display, the reason of a DISCONNECT, a -L or SOCKS channel refused), a line shown during a
  * shell's session comes after the data before it while the loop serves the server with the
- * terminal unread, and a flood of such lines holds reading, a forward the server grants is
+ * terminal unread, and a flood of such lines holds reading (compressed too, the events unread,
+ * within the bound of an uncompressed one), a forward the server grants is
  * enabled only on a TCP port it names (else cancelled, and logged once), unknown messages are
  * answered UNIMPLEMENTED with their sequence numbers while the connection goes on, a flood of
  * refused channels is held while the application reads no events and loses nothing, an event
@@ -42,7 +43,7 @@ const char *const kHostile = "hostile_ssh_server.py";
 struct AfterLogin {
     // `shell`: trelk starts a shell, which the server's acts "shell" and "data" serve; else -N.
     explicit AfterLogin(std::vector<std::string> arguments, std::vector<std::string> options = {},
-                        bool shell = false)
+                        bool shell = false, const HelperProcess::Environment &environment = nativeRequests)
         : server("connection", withPort(std::move(arguments)), kHostile)
     {
         std::vector<std::string> args{"-ssh", "-P",     std::to_string(server.port()),
@@ -51,7 +52,7 @@ struct AfterLogin {
             args.push_back("-N");
         args.insert(args.end(), options.begin(), options.end());
         args.push_back("127.0.0.1");
-        trelk = std::make_unique<TrelkProcess>(args, nativeRequests, true);
+        trelk = std::make_unique<TrelkProcess>(args, environment, true);
         trelk->onMessage = std::ref(app);
     }
 
@@ -62,18 +63,17 @@ struct AfterLogin {
     }
 
     // With the acts "pause" twice and --go `go`: serves trelk to the server's first pause, then
-    // leaves the terminal unread, serving the events only as a busy application does, until the
-    // second, and lets the server go on with the terminal read again. What the server reported
-    // at the second pause; empty when it never came to it.
-    nlohmann::json withTerminalUnread(const std::string &go)
+    // holds (hold(true)) until the second, and lets the server go on with the hold released.
+    // What the server reported at the second pause; empty when it never came to it.
+    nlohmann::json heldBetweenPauses(const std::string &go, const std::function<void(bool)> &hold)
     {
-        trelk->readTerminal(false);
         if (!pausedAt(1))
             return {};
+        hold(true);
         std::ofstream(go + ".1") << "go\n";
         const bool paused = pausedAt(2);
         const nlohmann::json seen = server.peek();
-        trelk->readTerminal(true);
+        hold(false);
         if (!paused)
             return {};
         std::ofstream(go + ".2") << "go\n";
@@ -90,6 +90,18 @@ struct AfterLogin {
             },
             120000);
         return server.peek().value("pauses", 0) >= n;
+    }
+
+    // The terminal unread, the events served as a busy application does.
+    nlohmann::json withTerminalUnread(const std::string &go)
+    {
+        return heldBetweenPauses(go, [this](bool held) { trelk->readTerminal(!held); });
+    }
+
+    // The events unread, as a busy application leaves them, the terminal read.
+    nlohmann::json withEventsUnread(const std::string &go)
+    {
+        return heldBetweenPauses(go, [this](bool held) { trelk->holdEvents(held); });
     }
 
     // trelk ends at the server's DISCONNECT, with its reason on the terminal; the server's report.
@@ -174,6 +186,26 @@ std::string endDifference(const std::string &out, const std::string &expected, c
 const std::string kDisconnected =
     "\r\nFATAL ERROR: Server sent disconnect message type 11 (by application): \"done\"\r\n";
 
+// The most trelk may hold resident through a flood of shown lines.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long kFloodPeakLimitKiB = (32 + 448) * 1024; // the sanitizer's shadow and held-back blocks
+#else
+constexpr long kFloodPeakLimitKiB = 32 * 1024;
+#endif
+
+// The expected terminal or event text of the debug flood's first `count` messages, each line
+// ending with `end`.
+std::string floodLines(int count, const std::string &end)
+{
+    std::string lines;
+    char number[16];
+    for (int i = 0; i < count; i++) {
+        std::snprintf(number, sizeof number, "%06d ", i);
+        lines += "Server debug message: flood " + std::string(number) + std::string(1000, 'y') + end;
+    }
+    return lines;
+}
+
 TEST(TrelkAfterLogin, ALineShownDuringTheSessionComesAfterTheDataBeforeItAndNeverHoldsTheLoop)
 {
     // 300,000 bytes: with what the pseudo-terminal holds, the queue is past its bound when the
@@ -201,11 +233,6 @@ TEST(TrelkAfterLogin, AFloodOfShownLinesHoldsReadingWhileTheTerminalIsFull)
 {
     // Held, trelk peaked at about 16 MiB, having taken some 3.6 MB of messages; unheld, it took
     // the whole 64 MiB flood and peaked at about 78 MiB.
-#ifdef __SANITIZE_ADDRESS__
-    constexpr long kPeakLimitKiB = (32 + 448) * 1024; // the sanitizer's shadow and held-back blocks
-#else
-    constexpr long kPeakLimitKiB = 32 * 1024;
-#endif
     sshtest::TempDir dir;
     const std::string go = dir.file("go");
     AfterLogin run({"--acts", "shell,pause,debug-flood,pause", "--reason-hex", hex("done"), "--go", go}, {},
@@ -215,15 +242,11 @@ TEST(TrelkAfterLogin, AFloodOfShownLinesHoldsReadingWhileTheTerminalIsFull)
     EXPECT_TRUE(flooded.value("stalled", false)) << flooded.dump();
     run.finish();
     // Every message the server sent arrives, in order and whole, and the end after them.
-    std::string expected;
     const int count = flooded.value("debugs", 0);
-    char number[16];
-    for (int i = 0; i < count; i++) {
-        std::snprintf(number, sizeof number, "%06d ", i);
-        expected += "Server debug message: flood " + std::string(number) + std::string(1000, 'y') + "\r\n";
-    }
-    EXPECT_EQ(endDifference(run.trelk->output(), expected + kDisconnected, "flood 000000"), "") << count;
-    EXPECT_LT(run.trelk->peakResidentKiB(), kPeakLimitKiB) << flooded.dump();
+    EXPECT_EQ(endDifference(run.trelk->output(), floodLines(count, "\r\n") + kDisconnected, "flood 000000"),
+              "")
+        << count;
+    EXPECT_LT(run.trelk->peakResidentKiB(), kFloodPeakLimitKiB) << flooded.dump();
     std::cout << count << " debug messages (" << flooded.value("sent", 0L) << " bytes) taken, peak resident "
               << run.trelk->peakResidentKiB() << " KiB\n";
 }
@@ -353,6 +376,32 @@ TEST(TrelkAfterLogin, AConnectionEndedAfterTheExitStatusEndsTheSessionWithIt)
             EXPECT_TRUE(hasEvent(trelk, "Server closed network connection")) << events(trelk);
         }
     }
+}
+
+TEST(TrelkAfterLogin, ACompressedFloodOfShownLinesIsHeldWithinTheUncompressedBound)
+{
+    // Compressed, a read of 64 KiB holds thousands of these messages: decoded whole before the
+    // hold was looked at again, trelk peaked at 70-93 MiB and dropped event lines.
+    sshtest::TempDir dir;
+    const std::string go = dir.file("go");
+    kit::TransportOverrides compressed;
+    compressed.compression = true;
+    AfterLogin run({"--compression", "zlib", "--acts", "pause,debug-flood,pause", "--reason-hex", hex("done"),
+                    "--go", go},
+                   {}, false, nativeWith(compressed));
+    const nlohmann::json flooded = run.withEventsUnread(go);
+    ASSERT_FALSE(flooded.empty()) << run.server.peek().dump() << events(*run.trelk);
+    EXPECT_TRUE(flooded.value("stalled", false)) << flooded.dump();
+    run.finish();
+    const int count = flooded.value("debugs", 0);
+    EXPECT_TRUE(hasEvent(*run.trelk, "Initialised zlib (RFC1950) decompression")) << events(*run.trelk);
+    EXPECT_FALSE(hasEvent(*run.trelk, "event lines were dropped")) << count;
+    EXPECT_NE(events(*run.trelk).find(floodLines(count, "\n")), std::string::npos) << count;
+    EXPECT_NE(run.trelk->output().find(floodLines(count, "\r\n") + kDisconnected), std::string::npos)
+        << count;
+    EXPECT_LT(run.trelk->peakResidentKiB(), kFloodPeakLimitKiB) << flooded.dump();
+    std::cout << count << " compressed debug messages (" << flooded.value("sent", 0L)
+              << " bytes) taken, peak resident " << run.trelk->peakResidentKiB() << " KiB\n";
 }
 
 TEST(TrelkAfterLogin, AForwardIsEnabledOnlyOnATcpPortTheServerNames)

@@ -21,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     const size_t piece = size_t{bytes[0]} * 64 + 1;
     for (size_t at = 1; at < size && !t.closed(); at += piece) {
         t.receive(ByteView(bytes + at, std::min(piece, size - at)));
+        while (t.inputWaiting())
+            t.decodeWaiting();
         while (auto e = t.nextEvent())
             if (std::holds_alternative<event::HostKey>(*e))
                 t.acceptHostKey();

@@ -9,7 +9,8 @@
 
 namespace ssh {
 namespace {
-constexpr int readsPerStep = 16; // so one busy peer cannot starve the loop
+// Reads, or decodes of what they left, so one busy peer cannot starve the loop.
+constexpr int turnsPerStep = 16;
 } // namespace
 
 PollDriver::PollDriver(int fd, Transport &transport) : fd_(fd), transport_(transport)
@@ -41,6 +42,8 @@ pollfd PollDriver::pollEntry() const
 
 int PollDriver::timeoutMs() const
 {
+    if (!inputHeld_ && transport_.inputWaiting())
+        return 0;
     auto deadline = transport_.nextDeadline();
     if (!deadline)
         return -1;
@@ -53,22 +56,46 @@ bool PollDriver::finished() const
     return transport_.closed() && (transport_.output().empty() || writeFailed_);
 }
 
+void PollDriver::holdInput(bool held)
+{
+    inputHeld_ = held;
+    transport_.holdReading(held);
+}
+
 bool PollDriver::reading() const { return !inputHeld_ && transport_.wantsInput(); }
 
 void PollDriver::step(short revents)
 {
-    if ((revents & (POLLIN | POLLHUP | POLLERR)) && reading())
-        readAvailable();
+    readAvailable((revents & (POLLIN | POLLHUP | POLLERR)) != 0);
     transport_.tick();
     writePending();
 }
 
-void PollDriver::readAvailable()
+// Each turn reads once, or decodes what a read left waiting: compressed input may decode to many
+// times its size, so a step is bounded by what it decodes, not by what it reads.
+void PollDriver::readAvailable(bool readable)
 {
-    bool open = readReady(
-        fd_, readsPerStep, [this] { return reading(); }, [this](ByteView data) { transport_.receive(data); });
-    if (!open)
-        transport_.receiveEof();
+    for (int turns = turnsPerStep; turns > 0 && !inputHeld_;) {
+        if (transport_.inputWaiting()) {
+            transport_.decodeWaiting();
+            turns--;
+            continue;
+        }
+        if (!readable)
+            return;
+        int reads = 0;
+        const bool open = readReady(
+            fd_, turns, [this] { return reading(); },
+            [&](ByteView data) {
+                reads++;
+                transport_.receive(data);
+            });
+        if (!open)
+            return transport_.receiveEof();
+        if (!transport_.inputWaiting())
+            return; // all there was is read, or the transport takes no more for now
+        turns -= reads;
+    }
 }
 
 void PollDriver::writePending()

@@ -1,7 +1,8 @@
 /*
  * The thin adapter between a connected non-blocking socket and the socket-free Transport: it says
- * what to poll for and how long to wait, and on each step reads what arrived, writes what is
- * pending and runs the transport's timer. It owns the descriptor and closes it.
+ * what to poll for and how long to wait, and on each step reads what arrived (or decodes what an
+ * earlier read left), writes what is pending and runs the transport's timer. It owns the
+ * descriptor and closes it.
  */
 #pragma once
 
@@ -24,18 +25,20 @@ public:
     // The loop's entry for the socket: with nothing to wait for its descriptor is left out (-1),
     // so a peer's hang-up does not wake the loop while reading is held.
     pollfd pollEntry() const;
-    // Milliseconds until the transport's next timer, or -1 for none.
+    // Milliseconds until the transport's next timer, or -1 for none; 0 while received packets
+    // wait to be decoded and reading is not held.
     int timeoutMs() const;
     void step(short revents);
     // The transport has closed and everything it had to send is written (or cannot be).
     bool finished() const;
-    // Stops reading (the caller's queue of events is full) until released; reading also waits
-    // while the transport would take nothing or its output waits unsent (Transport::wantsInput).
-    void holdInput(bool held) { inputHeld_ = held; }
+    // Stops reading and decoding (the caller's queue of events is full) until released, the
+    // transport's deadlines on the server standing still meanwhile; reading also waits while the
+    // transport would take nothing or its output waits unsent (Transport::wantsInput).
+    void holdInput(bool held);
 
 private:
     bool reading() const;
-    void readAvailable();
+    void readAvailable(bool readable);
     void writePending();
 
     int fd_;

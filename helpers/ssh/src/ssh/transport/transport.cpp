@@ -76,7 +76,7 @@ bool rekeyForced(uint64_t packets, uint64_t bytes, const CipherAlg &cipher)
 
 struct Transport::KexState {
     bool first = false;
-    Millis started{0};
+    Millis waitedFrom{0}; // the deadline's start: when the exchange began, moved on by each hold since
     RekeyReason reason{};
     bool sentKexinit = false, gotKexinit = false;
     bool exchanged = false, sentNewkeys = false, gotNewkeys = false;
@@ -220,9 +220,15 @@ void Transport::readVersion()
 
 void Transport::process()
 {
+    size_t decoded = 0;
+    inputWaiting_ = false;
     while (phase_ == Phase::firstKex || phase_ == Phase::open) {
         if (awaitingHostKey_)
             return;
+        if (decoded >= decodedPerCall) {
+            inputWaiting_ = true;
+            break;
+        }
         SecretBytes payload;
         Error err = Error::none;
         auto status = codec_.next(payload, err);
@@ -230,6 +236,7 @@ void Transport::process()
             break;
         if (status == PacketCodec::Status::failed)
             return fail(err);
+        decoded += payload.size();
         if (Error e = dispatch(payload); e != Error::none)
             return fail(e, std::exchange(detail_, {}));
     }
@@ -658,7 +665,7 @@ void Transport::beginRekey(RekeyReason why)
     emit(event::RekeyStarted{why});
     kex_ = std::make_unique<KexState>();
     kex_->reason = why;
-    kex_->started = now();
+    kex_->waitedFrom = now();
     if (Error e = sendKexinit(); e != Error::none)
         fail(e);
 }
@@ -682,13 +689,25 @@ std::optional<Millis> Transport::nextDeadline() const
     if (phase_ != Phase::open)
         return std::nullopt;
     if (kex_) {
-        if (config_.rekeyTimeout.count() <= 0)
+        if (config_.rekeyTimeout.count() <= 0 || readingHeld_)
             return std::nullopt;
-        return kex_->started + config_.rekeyTimeout;
+        return kex_->waitedFrom + config_.rekeyTimeout;
     }
     if (config_.rekeyInterval.count() <= 0)
         return std::nullopt;
     return lastKex_ + config_.rekeyInterval;
+}
+
+void Transport::holdReading(bool held)
+{
+    if (held == readingHeld_)
+        return;
+    readingHeld_ = held;
+    const Millis at = now();
+    if (held)
+        readingHeldSince_ = at;
+    else if (kex_)
+        kex_->waitedFrom += at - std::max(readingHeldSince_, kex_->waitedFrom);
 }
 
 void Transport::tick()

@@ -73,17 +73,29 @@ public:
     // never gets this far, so a busy transfer keeps reading.
     static constexpr size_t readingHigh = 2 * outputHigh;
 
+    // What receive() or decodeWaiting() decodes at most, in payload bytes (and the packet that
+    // crosses it): a read of compressed input may decode to many times its size, and the caller
+    // looks at its own hold between calls. The packets left wait in the codec (inputWaiting()).
+    static constexpr size_t decodedPerCall = 64 * 1024;
+
     // Socket side. While wantsInput() is false the caller stops reading: the host key waits for
-    // the caller's decision (nothing received would be taken), or readingHigh of our output waits.
+    // the caller's decision (nothing received would be taken), received packets wait to be
+    // decoded, or readingHigh of our output waits.
     bool wantsInput() const
     {
-        return phase_ != Phase::closed && !awaitingHostKey_ && out_.size() < readingHigh;
+        return phase_ != Phase::closed && !awaitingHostKey_ && !inputWaiting_ && out_.size() < readingHigh;
     }
     void receive(ByteView bytes);
     void receiveEof();
+    // Received packets wait beyond what the last call decoded: decodeWaiting() takes the next ones.
+    bool inputWaiting() const { return inputWaiting_ && phase_ != Phase::closed; }
+    void decodeWaiting() { process(); }
+    // The caller holds reading, or reads again. While held a started re-exchange's deadline
+    // stands still, as the server's answer may wait unread; it runs on when reading resumes.
+    void holdReading(bool held);
     ByteView output() const { return out_; }
     void consumeOutput(size_t n);
-    // The re-exchange timer, or while a re-exchange runs, its deadline.
+    // The re-exchange timer, or while a re-exchange runs and reading is not held, its deadline.
     std::optional<Millis> nextDeadline() const;
     // The monotonic clock nextDeadline() is on (the configured one).
     Millis now() const;
@@ -167,6 +179,9 @@ private:
     std::deque<SecretBytes> held_;
     size_t heldBytes_ = 0;
     Millis lastKex_{0};
+    bool inputWaiting_ = false;
+    bool readingHeld_ = false;
+    Millis readingHeldSince_{0};
 };
 
 } // namespace ssh
