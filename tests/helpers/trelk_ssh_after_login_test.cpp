@@ -596,9 +596,9 @@ TEST(TrelkAfterLogin, AnApplicationThatStopsReadingHoldsAServerFloodAndLosesNoth
 }
 
 // The server opens channels again and again that trelk refuses: of a type nothing takes, for a
-// remote forward nobody asked for, for one whose destination cannot be reached, for an agent that
-// cannot be reached. Every open is answered; the first refusal of each kind is logged as it stands, then
-// only counts, the last of them, as the session ends, with the flood's total.
+// remote forward nobody asked for, for one whose destination cannot be reached, for an agent out
+// of reach. Every open is answered; the first refusal of each kind is logged as it stands, then
+// only counts, the last with the flood's total: as the session ends, or with time while it goes on.
 TEST(TrelkAfterLogin, RefusalsOfWhatTheServerOpensAreLoggedOnceAndCounted)
 {
     constexpr int kFlood = 20000;
@@ -608,43 +608,65 @@ TEST(TrelkAfterLogin, RefusalsOfWhatTheServerOpensAreLoggedOnceAndCounted)
     sshtest::TempDir dir;
     HelperProcess::Environment noAgent = nativeRequests;
     noAgent["SSH_AUTH_SOCK"] = dir.file("no-agent.sock");
+    const std::string unknownFirst = "Refused a channel of type \"flood\" opened by the server";
+    const std::string unknownTotal =
+        "Refused 20000 channels in all of unsupported types opened by the server";
     struct Case {
         const char *what;
         std::vector<std::string> acts, options;
         HelperProcess::Environment environment;
+        bool goesOn; // the server waits after the flood: the total comes with time
         std::string first, total;
     } cases[] = {
-        {"a type nothing takes",
+        {"a type nothing takes, the session ending",
          {"--acts", "flood", "--text-hex", hex("flood")},
          {},
          nativeRequests,
-         "Refused a channel of type \"flood\" opened by the server",
-         "Refused 20000 channels in all of unsupported types opened by the server"},
+         false,
+         unknownFirst,
+         unknownTotal},
+        {"a type nothing takes, the session going on",
+         {"--acts", "flood,pause", "--text-hex", hex("flood")},
+         {},
+         nativeRequests,
+         true,
+         unknownFirst,
+         unknownTotal},
         {"a remote forward not asked for",
          {"--acts", "grant,flood", "--text-hex", hex("forwarded-tcpip"), "--forwarded", "4321"},
          {"-R", std::to_string(asked) + ":" + destination},
          nativeRequests,
+         false,
          "Refused a forwarded connection for localhost:4321, which was not asked for",
          "Refused 20000 forwarded connections in all that were not asked for"},
         {"a remote forward whose destination has no route",
-         {"--acts", "grant,flood", "--text-hex", hex("forwarded-tcpip")},
+         {"--acts", "grant,flood,pause", "--text-hex", hex("forwarded-tcpip")},
          {"-R", std::to_string(asked) + ":" + destination},
          nativeRequests,
+         true,
          "Forwarded connection to " + destination + " failed: Network is unreachable",
          "Remote port forwarding from localhost:" + std::to_string(asked) + " to " + destination +
              ": 20000 forwarded connections in all failed"},
         {"an agent out of reach",
-         {"--acts", "flood", "--text-hex", hex("auth-agent@openssh.com")},
+         {"--acts", "flood,pause", "--text-hex", hex("auth-agent@openssh.com")},
          {"-A"},
          noAgent,
+         true,
          "Agent forwarding: cannot reach the local agent: No such file or directory",
          "Agent forwarding: 20000 channels in all were refused, the local agent out of reach"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        const std::string go = dir.file(std::string("go-") + c.what);
         std::vector<std::string> arguments = c.acts;
-        arguments.insert(arguments.end(), {"--count", std::to_string(kFlood), "--reason-hex", hex("done")});
+        arguments.insert(arguments.end(),
+                         {"--count", std::to_string(kFlood), "--reason-hex", hex("done"), "--go", go});
         AfterLogin run(arguments, c.options, false, c.environment);
+        if (c.goesOn) {
+            EXPECT_TRUE(run.trelk->waitUntil([&] { return eventsEqualTo(*run.trelk, c.total) > 0; }, 60000))
+                << events(*run.trelk);
+            std::ofstream(go + ".1") << "go\n";
+        }
         nlohmann::json report = run.finish();
         EXPECT_EQ(report.value("refused", 0), kFlood) << report.dump();
         const std::string log = events(*run.trelk);
