@@ -1,8 +1,8 @@
 /*
  * The authentication layer against python3-asyncssh, which can ask anything: keyboard-interactive
  * rounds with prompts and echo flags, a zero-prompt round with an instruction (shown to the
- * caller) and an empty one (answered at once), a cancelled round, password logins, and a password
- * change request, which is refused cleanly by moving on.
+ * caller) and an empty one (answered at once), a cancelled round, password logins, a partial
+ * success after a password, and a password change request, which is refused cleanly by moving on.
  */
 #include <gtest/gtest.h>
 
@@ -101,6 +101,41 @@ TEST_F(AsyncsshAuth, PasswordAndARefusedChangeRequest)
     EXPECT_TRUE(change.logged("The server asks for a new password (Your password has expired)"))
         << change.all();
     EXPECT_TRUE(change.logged("No more authentication methods")) << change.all();
+}
+
+// A right password answered with a partial success was accepted, and more is wanted: the log and
+// the next prompt say so, while a wrong one before it is refused as ever.
+TEST_F(AsyncsshAuth, APartialSuccessIsToldAsAcceptedAndMoreWanted)
+{
+    const std::string accepted = "Password accepted; the server asks for more authentication.";
+    struct Case {
+        const char *what;
+        std::vector<const char *> typed;
+        std::vector<std::string> instructions; // of each prompt
+        int refused;
+    } cases[] = {
+        {"the first password in part", {"letmein", "second"}, {"", accepted}, 0},
+        {"a wrong one first",
+         {"wrong", "letmein", "second"},
+         {"", "Permission denied, please try again.", accepted},
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AuthRun r = runAuth(server_->port(), config("partial", {AuthMethod::password}),
+                            [&](const ssh::PromptRequest &, int index) {
+                                return answers({c.typed.at(static_cast<size_t>(index))});
+                            });
+        EXPECT_EQ(r.status, AuthStatus::succeeded) << r.all();
+        EXPECT_EQ(r.method, "password");
+        ASSERT_EQ(r.prompts.size(), c.instructions.size()) << r.all();
+        for (size_t i = 0; i < r.prompts.size(); i++)
+            EXPECT_EQ(r.prompts[i].instruction, c.instructions[i]) << i;
+        EXPECT_EQ(r.count("Password refused"), c.refused) << r.all();
+        EXPECT_EQ(r.count("Password accepted"), 1) << r.all();
+        EXPECT_LT(r.indexOf("Password accepted"), r.indexOf("Partial success; the server wants more: "))
+            << r.all();
+    }
 }
 
 } // namespace

@@ -8,10 +8,11 @@
  * within the bound of an uncompressed one), a forward the server grants is
  * enabled only on a TCP port it names (else cancelled, and logged once), unknown messages are
  * answered UNIMPLEMENTED with their sequence numbers while the connection goes on, a flood of
- * refused channels is held while the application reads no events and loses nothing, an event
- * channel that hangs up leaves trelk asleep, and the smaller cases of what a server says. Also
- * what the user types: kept while the session channel opens (bounded by holding the terminal),
- * a paste in a few packets; and a connection dropped after the command's exit status.
+ * displayed debug messages is held while the application reads no events and loses nothing,
+ * floods of channels trelk refuses are logged once and counted, an event channel that hangs up
+ * leaves trelk asleep, and the smaller cases of what a server says. Also what the user types:
+ * kept while the session channel opens (bounded by holding the terminal), a paste in a few
+ * packets; and a connection dropped after the command's exit status.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
@@ -25,6 +26,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -596,17 +598,17 @@ int awakeSamples(TrelkProcess &trelk, int samples)
 }
 
 // The application stops reading the event channel for a while, as a busy one does, while the
-// server opens channels of a type nobody asked for, each refused with an event line. trelk stops
-// reading the server and its listeners and sleeps; the channel stays open, every line comes once
-// the application reads again, and the client that waited and a key exchange asked afterwards are
+// server sends debug messages marked for display, each an event line. trelk stops reading the
+// server and its listeners and sleeps; the channel stays open, every line comes once the
+// application reads again, and the client that waited and a key exchange asked afterwards are
 // served.
 TEST(TrelkAfterLogin, AnApplicationThatStopsReadingHoldsAServerFloodAndLosesNothing)
 {
     constexpr int kFlood = 30000; // far more than the event channel's socket and mark hold
     constexpr int kSamples = 100;
-    const std::string line = "Refused a channel of type \"flood\" opened by the server";
+    const std::string line = "Server debug message: flood";
     const int socks = sshtest::freePort();
-    AfterLogin run({"--acts", "flood,rekey", "--count", std::to_string(kFlood), "--text-hex", hex("flood"),
+    AfterLogin run({"--acts", "debugs,rekey", "--count", std::to_string(kFlood), "--text-hex", hex("flood"),
                     "--reason-hex", hex("done")},
                    {"-D", "127.0.0.1:" + std::to_string(socks)});
     TrelkProcess &trelk = *run.trelk;
@@ -638,8 +640,91 @@ TEST(TrelkAfterLogin, AnApplicationThatStopsReadingHoldsAServerFloodAndLosesNoth
     trelk.channel().respond(kit::RepeatKeyExchange::frame);
     EXPECT_TRUE(trelk.waitUntil([&] { return hasRekeyResult(trelk, 0); }, 30000)) << events(trelk);
     nlohmann::json report = run.finish();
-    EXPECT_EQ(report.value("refused", 0), kFlood) << report.dump();
+    EXPECT_EQ(report.value("debugs", 0), kFlood) << report.dump();
     EXPECT_TRUE(report.value("rekeyed", false)) << report.dump();
+}
+
+// The server opens channels again and again that trelk refuses: of a type nothing takes, for a
+// remote forward nobody asked for, for one whose destination cannot be reached, for an agent out
+// of reach. Every open is answered; the first refusal of each kind is logged as it stands, then
+// only counts, the last with the flood's total: as the session ends, or with time while it goes on.
+TEST(TrelkAfterLogin, RefusalsOfWhatTheServerOpensAreLoggedOnceAndCounted)
+{
+    constexpr int kFlood = 20000;
+    const int asked = sshtest::freePort();
+    // No route leads there: each connect fails at once, sending nothing.
+    const std::string destination = "255.255.255.255:9";
+    sshtest::TempDir dir;
+    HelperProcess::Environment noAgent = nativeRequests;
+    noAgent["SSH_AUTH_SOCK"] = dir.file("no-agent.sock");
+    const std::string unknownFirst = "Refused a channel of type \"flood\" opened by the server";
+    const std::string unknownTotal =
+        "Refused 20000 channels in all of unsupported types opened by the server";
+    struct Case {
+        const char *what;
+        std::vector<std::string> acts, options;
+        HelperProcess::Environment environment;
+        bool goesOn; // the server waits after the flood: the total comes with time
+        std::string first, total;
+    } cases[] = {
+        {"a type nothing takes, the session ending",
+         {"--acts", "flood", "--text-hex", hex("flood")},
+         {},
+         nativeRequests,
+         false,
+         unknownFirst,
+         unknownTotal},
+        {"a type nothing takes, the session going on",
+         {"--acts", "flood,pause", "--text-hex", hex("flood")},
+         {},
+         nativeRequests,
+         true,
+         unknownFirst,
+         unknownTotal},
+        {"a remote forward not asked for",
+         {"--acts", "grant,flood", "--text-hex", hex("forwarded-tcpip"), "--forwarded", "4321"},
+         {"-R", std::to_string(asked) + ":" + destination},
+         nativeRequests,
+         false,
+         "Refused a forwarded connection for localhost:4321, which was not asked for",
+         "Refused 20000 forwarded connections in all that were not asked for"},
+        {"a remote forward whose destination has no route",
+         {"--acts", "grant,flood,pause", "--text-hex", hex("forwarded-tcpip")},
+         {"-R", std::to_string(asked) + ":" + destination},
+         nativeRequests,
+         true,
+         "Forwarded connection to " + destination + " failed: Network is unreachable",
+         "Remote port forwarding from localhost:" + std::to_string(asked) + " to " + destination +
+             ": 20000 forwarded connections in all failed"},
+        {"an agent out of reach",
+         {"--acts", "flood,pause", "--text-hex", hex("auth-agent@openssh.com")},
+         {"-A"},
+         noAgent,
+         true,
+         "Agent forwarding: cannot reach the local agent: No such file or directory",
+         "Agent forwarding: 20000 channels in all were refused, the local agent out of reach"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string go = dir.file(std::string("go-") + c.what);
+        std::vector<std::string> arguments = c.acts;
+        arguments.insert(arguments.end(),
+                         {"--count", std::to_string(kFlood), "--reason-hex", hex("done"), "--go", go});
+        AfterLogin run(arguments, c.options, false, c.environment);
+        if (c.goesOn) {
+            EXPECT_TRUE(run.trelk->waitUntil([&] { return eventsEqualTo(*run.trelk, c.total) > 0; }, 60000))
+                << events(*run.trelk);
+            std::ofstream(go + ".1") << "go\n";
+        }
+        nlohmann::json report = run.finish();
+        EXPECT_EQ(report.value("refused", 0), kFlood) << report.dump();
+        const std::string log = events(*run.trelk);
+        EXPECT_EQ(eventsEqualTo(*run.trelk, c.first), 1u) << log;
+        EXPECT_EQ(eventsEqualTo(*run.trelk, c.total), 1u) << log;
+        // The first line, a count every five seconds, the total.
+        EXPECT_LE(occurrences(log, c.total.substr(c.total.find("20000") + 5)), 4u) << log;
+        EXPECT_LE(std::count(log.begin(), log.end(), '\n'), 60) << log;
+    }
 }
 
 // The application's end of the event channel hangs up under a running session: trelk leaves it

@@ -4,7 +4,8 @@
  * byte for byte, with names full of shell, quoting, wildcard and non-ASCII characters; every
  * download refusal (links, a FIFO, too deep, too many entries, an existing local name) leaving
  * nothing behind; several uploads onto a remote file; kept times; pins; agent use; a jump host;
- * asked user names and passwords; and a hang-up in the middle of a copy.
+ * asked user names and passwords; and a hang-up in the middle of a copy. Against the asyncssh
+ * fixture: unsafe listings, and channels the server opens while a download waits on it.
  */
 #include "../shared/ssh_agent_process.h"
 #include "support/shared_sshd_test.h"
@@ -18,6 +19,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -582,6 +584,33 @@ TEST(VoskHostileListing, UnsafeNamesAreRefusedBeforeAnythingIsWritten)
             EXPECT_FALSE(fs::exists(stage / "download"));
         }
     }
+}
+
+// A server that opens channels while a download waits on it: each is refused, the first logged,
+// the rest counted, the total by the copy's end.
+TEST(VoskHostileServer, ChannelsTheServerOpensDuringACopyAreLoggedOnceAndCounted)
+{
+    sshtest::AsyncsshServer server(0, "sftp");
+    ASSERT_TRUE(server.running());
+    TempDir local;
+    TrelkApplication app;
+    HelperProcess vosk(helperPath("vosk"),
+                       {"-sftp", "-P", std::to_string(server.port()), "-noagent", "-l", "anyone",
+                        "127.0.0.1:/opening/20000", local.file("copied")},
+                       copyEnvironment(), true);
+    vosk.onMessage = std::ref(app);
+    ASSERT_EQ(vosk.waitExit(120000), 0) << vosk.output() << events(vosk);
+    EXPECT_EQ(sshtest::readFile(local.file("copied")), "served by the hostile listing\n");
+    const std::string log = events(vosk);
+    auto lines = [&](const std::string &line) {
+        size_t count = 0;
+        for (size_t at = log.find(line + "\n"); at != std::string::npos; at = log.find(line + "\n", at + 1))
+            count += at == 0 || log[at - 1] == '\n';
+        return count;
+    };
+    EXPECT_EQ(lines("Refused a channel of type \"forwarded-tcpip\" opened by the server"), 1u) << log;
+    EXPECT_EQ(lines("Refused 20000 channels in all of unsupported types opened by the server"), 1u) << log;
+    EXPECT_LE(std::count(log.begin(), log.end(), '\n'), 60) << log;
 }
 
 } // namespace

@@ -107,6 +107,7 @@ ssh::Connection &TestClient::connection()
         link_ = std::make_unique<ssh::TransportLink>(*transport_);
         connection_ = std::make_unique<ssh::Connection>(*link_);
         connection_->setLog([this](std::string line) { log_lines.push_back(std::move(line)); });
+        group_->add(&connection_->logCounts());
     }
     return *connection_;
 }

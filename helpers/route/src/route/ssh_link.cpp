@@ -47,6 +47,8 @@ SshLink::SshLink(helper::EventLoop &loop, helper::EventClient &events, int fd, c
 SshLink::~SshLink()
 {
     loop_.leave(this);
+    if (connection_)
+        group_->remove(&connection_->logCounts());
     connection_.reset(); // channel owners hear of the end while the transport still exists
 }
 
@@ -57,6 +59,7 @@ ssh::Connection &SshLink::connection()
         connection_ = std::make_unique<ssh::Connection>(*packetLink_);
         connection_->setLog([this](std::string line) { events_.log(line); },
                             [this] { return events_.backlogged(); });
+        group_->add(&connection_->logCounts());
     }
     return *connection_;
 }

@@ -6,6 +6,7 @@
 #include "ssh/auth/authenticator.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ssh/base/sanitise.h"
 #include "ssh/wire/messages.h"
@@ -165,8 +166,8 @@ void Authenticator::onFailure(Reader &r)
     if (!r.nameList(methods) || !r.boolean(partial) || !r.done())
         return protocolError("Malformed authentication failure");
     canContinue_ = std::move(methods);
-    if (partial)
-        log("Partial success; the server wants more: " + shownMethods(canContinue_));
+    // A partial success accepted what was sent and asks for more: the next prompt says so.
+    partialNote_ = partial ? partialSuccessNote(stage_) : "";
     switch (stage_) {
     case Stage::keyQuery:
     case Stage::keySigned:
@@ -176,14 +177,29 @@ void Authenticator::onFailure(Reader &r)
         identity_++;
         break;
     case Stage::password:
-        log("Password refused");
+        log(partial ? "Password accepted" : "Password refused");
         passwordTries_++;
         break;
     case Stage::keyboard: keyboardTries_++; break;
     default: break;
     }
+    if (partial)
+        log("Partial success; the server wants more: " + shownMethods(canContinue_));
     tryNext();
 }
+
+std::string Authenticator::partialSuccessNote(Stage stage)
+{
+    switch (stage) {
+    case Stage::keyQuery:
+    case Stage::keySigned: return "Key accepted; the server asks for more authentication.";
+    case Stage::password: return "Password accepted; the server asks for more authentication.";
+    case Stage::keyboard: return "Answers accepted; the server asks for more authentication.";
+    default: return "Partial success; the server asks for more authentication.";
+    }
+}
+
+std::string Authenticator::takePartialNote() { return std::exchange(partialNote_, {}); }
 
 void Authenticator::tryNext()
 {
@@ -348,7 +364,7 @@ void Authenticator::askPassphrase(bool again)
     PromptRequest p;
     p.kind = PromptKind::passphrase;
     p.name = "SSH key passphrase";
-    p.instruction = again ? "Wrong passphrase." : "";
+    p.instruction = again ? "Wrong passphrase." : takePartialNote();
     p.prompts.push_back({"Passphrase for key \"" + identities_[identity_].path + "\": ", false});
     ask(std::move(p));
 }
@@ -384,7 +400,8 @@ void Authenticator::askPassword(bool again)
     p.kind = PromptKind::password;
     p.toServer = true;
     p.name = "SSH password";
-    p.instruction = again ? "Permission denied, please try again." : "";
+    std::string note = takePartialNote();
+    p.instruction = !note.empty() ? note : again ? "Permission denied, please try again." : "";
     p.prompts.push_back({config_.user + "@" + config_.host + "'s password: ", false});
     ask(std::move(p));
 }

@@ -1,7 +1,8 @@
 /*
  * User authentication over the keying transport ("ssh-userauth"): none, then the caller's methods
  * in order (public key with a query before each signature, keyboard-interactive rounds, password),
- * the banner, and every prompt (passphrase, password, server challenge) handed to the caller.
+ * the banner, and every prompt (passphrase, password, server challenge) handed to the caller; a
+ * partial success is told as a method accepted, in the log and in the next prompt we word.
  * Socket-free: the caller feeds the transport's service packets to handle() and answers prompts
  * with answer(). Sits above transport/transport.h; keys come from identity.h.
  */
@@ -82,6 +83,10 @@ private:
     void startKeyboard();
 
     void onFailure(Reader &r);
+    // What the next prompt says after a partial success at `stage`.
+    static std::string partialSuccessNote(Stage stage);
+    // The note of a partial success, once.
+    std::string takePartialNote();
     void onMethodMessage(Reader &r);
     void onInfoRequest(Reader &r);
     void answerPassphrase(PromptAnswers answers);
@@ -102,6 +107,7 @@ private:
     Stage stage_ = Stage::idle;
     std::optional<PromptKind> awaiting_;
     std::string failure_, methodUsed_;
+    std::string partialNote_; // a partial success not told by a prompt yet
     std::vector<std::string> canContinue_;
     std::vector<AuthMethod> exhausted_;
 

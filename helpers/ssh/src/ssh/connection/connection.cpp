@@ -15,10 +15,17 @@ namespace {
 constexpr size_t maxRequestName = 256;
 } // namespace
 
-Connection::Connection(PacketLink &link) : link_(link) {}
+Connection::Connection(PacketLink &link)
+    : link_(link), unknownTypeRun_(runs_.add([this](size_t count) {
+          log("Refused " + std::to_string(count) +
+              " channels in all of unsupported types opened by the server");
+      }))
+{
+}
 
 Connection::~Connection()
 {
+    runs_.finish();
     // Owners that outlive the connection must not keep pointers to its channels.
     auto channels = std::move(channels_);
     for (auto &[id, ch] : channels)
@@ -173,7 +180,8 @@ Error Connection::onChannelOpen(Reader &r)
         return Error::protocol;
     auto acceptor = acceptors_.find(type);
     if (acceptor == acceptors_.end()) {
-        log("Refused a channel of type \"" + sanitisePeerText(type, 64) + "\" opened by the server");
+        if (runs_.meet(unknownTypeRun_))
+            log("Refused a channel of type \"" + sanitisePeerText(type, 64) + "\" opened by the server");
         return refuseOpen(peer_id, OpenFailure::unknownType, "Unsupported channel type");
     }
     if (max_packet == 0)

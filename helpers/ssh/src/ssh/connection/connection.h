@@ -2,8 +2,10 @@
  * The connection protocol's multiplexer (RFC 4254) above the keying transport: the channel
  * table, channel opening in both directions, global requests with their replies in order, and
  * the peer's global requests answered or refused. Socket-free: the caller passes in service
- * packets (message numbers 80-100) and calls pump() on every loop step. Sessions, forwarding and
- * the agent relay sit above it; keepalive.cpp adds its timer.
+ * packets (message numbers 80-100) and calls pump() on every loop step, and joins logCounts() to
+ * its loop. What the server can set off again and again (channels of types nothing here takes) is
+ * logged once a run, then counted (line_runs.h). Sessions, forwarding and the agent relay sit
+ * above it; keepalive.cpp adds its timer.
  */
 #pragma once
 
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "ssh/connection/channel.h"
+#include "ssh/connection/line_runs.h"
 #include "ssh/connection/packet_link.h"
 #include "ssh/wire/messages.h"
 
@@ -67,6 +70,9 @@ public:
             log_(std::move(text));
     }
     bool logHeld() const { return logHeld_ && logHeld_(); }
+    // The timer of the counts of repeated lines, for the owner's loop; what is left is told as
+    // the connection ends.
+    PollSource &logCounts() { return runs_; }
     size_t channelCount() const { return channels_.size(); }
     bool failed() const { return failed_; }
 
@@ -91,6 +97,8 @@ private:
     uint32_t nextId_ = 0;
     std::function<void(std::string)> log_;
     std::function<bool()> logHeld_;
+    LineRuns runs_;
+    size_t unknownTypeRun_; // channels of types nothing here takes
     std::string detail_;
     bool failed_ = false;
 };

@@ -74,59 +74,14 @@ std::string assignedPortProblem(Reader &reply, uint32_t &assigned)
 
 } // namespace
 
-bool Forwarding::Run::meet(Millis now)
-{
-    if (met_++ > 0)
-        return false;
-    logged_ = 1;
-    loggedAt_ = now;
-    countedOnce_ = false;
-    return true;
-}
-
-size_t Forwarding::Run::counted(Millis now)
-{
-    logged_ = met_;
-    loggedAt_ = now;
-    countedOnce_ = true;
-    return met_;
-}
-
-std::optional<size_t> Forwarding::Run::over(Millis now, Millis interval)
-{
-    if (met_ <= logged_ || (countedOnce_ && now < loggedAt_ + interval))
-        return std::nullopt;
-    return counted(now);
-}
-
-std::optional<size_t> Forwarding::Run::due(Millis now, Millis interval)
-{
-    if (met_ == 0 || now < loggedAt_ + interval)
-        return std::nullopt;
-    if (met_ > logged_)
-        return counted(now);
-    met_ = 0; // a whole interval without a client: the run is over
-    return std::nullopt;
-}
-
-std::optional<Millis> Forwarding::Run::deadline(Millis interval) const
-{
-    if (met_ == 0)
-        return std::nullopt;
-    return loggedAt_ + interval;
-}
-
-std::optional<size_t> Forwarding::Run::untold() const
-{
-    if (met_ <= logged_)
-        return std::nullopt;
-    return met_;
-}
-
 Forwarding::Forwarding(Connection &conn, bool accept_all, ListenerLimits limits)
     : conn_(conn), acceptAll_(accept_all), limits_(limits),
-      negotiations_(limits.negotiationsAtOnce, limits.negotiationDeadline)
+      negotiations_(limits.negotiationsAtOnce, limits.negotiationDeadline), runs_(limits.countInterval)
 {
+    unaskedRun_ = runs_.add([this](size_t count) {
+        conn_.log("Refused " + std::to_string(count) +
+                  " forwarded connections in all that were not asked for");
+    });
     conn_.accept("forwarded-tcpip", [this](Channel &ch, Reader &args, OpenFailure &why) {
         return acceptForwarded(ch, args, why);
     });
@@ -135,12 +90,23 @@ Forwarding::Forwarding(Connection &conn, bool accept_all, ListenerLimits limits)
 Forwarding::~Forwarding()
 {
     conn_.accept("forwarded-tcpip", nullptr);
-    for (const Listener &l : listeners_) {
+    for (const Listener &l : listeners_)
         close(l.fd);
-        for (size_t kind = 0; kind < runKinds; kind++)
-            if (auto count = l.runs[kind].untold())
-                logCount(l, static_cast<RunKind>(kind), *count);
+    runs_.finish();
+}
+
+size_t Forwarding::addStatus(ForwardStatus status, Target target)
+{
+    const size_t index = status_.size();
+    for (size_t kind = 0; kind < runKinds; kind++) {
+        const size_t run = runs_.add(
+            [this, index, kind](size_t count) { logCount(index, static_cast<RunKind>(kind), count); });
+        if (kind == 0)
+            target.runs = run; // the others follow it
     }
+    status_.push_back(std::move(status));
+    targets_.push_back(std::move(target));
+    return index;
 }
 
 void Forwarding::record(size_t index, bool ok, std::string error)
@@ -167,14 +133,13 @@ void Forwarding::listenOn(ForwardKind kind, std::string_view bind, uint16_t port
 {
     auto addresses = listenAddresses(bind, acceptAll_);
     if (addresses.empty()) {
-        status_.push_back({kind, endpointText(bind, port), destination, std::nullopt, "", port});
-        targets_.push_back({"", host, host_port});
-        return record(status_.size() - 1, false, "cannot listen on \"" + std::string(bind) + "\"");
+        size_t index = addStatus({kind, endpointText(bind, port), destination, std::nullopt, "", port},
+                                 {"", host, host_port});
+        return record(index, false, "cannot listen on \"" + std::string(bind) + "\"");
     }
     for (const std::string &address : addresses) {
-        status_.push_back({kind, endpointText(address, port), destination, std::nullopt, "", port});
-        targets_.push_back({"", host, host_port});
-        size_t index = status_.size() - 1;
+        size_t index = addStatus({kind, endpointText(address, port), destination, std::nullopt, "", port},
+                                 {"", host, host_port});
         std::string error;
         int fd = openListener(address, port, error);
         if (fd < 0) {
@@ -193,10 +158,9 @@ void Forwarding::listenOn(ForwardKind kind, std::string_view bind, uint16_t port
 
 size_t Forwarding::addRemote(std::string bind, uint16_t port, std::string host, uint16_t host_port)
 {
-    size_t index = status_.size();
-    status_.push_back({ForwardKind::remote, endpointText(bind, port), endpointText(host, host_port),
-                       std::nullopt, "", port});
-    targets_.push_back({bind, host, host_port});
+    size_t index = addStatus({ForwardKind::remote, endpointText(bind, port), endpointText(host, host_port),
+                              std::nullopt, "", port},
+                             {bind, host, host_port});
     Bytes args;
     Writer w(args);
     w.string(bind);
@@ -231,7 +195,6 @@ void Forwarding::cancelRemote(size_t index)
 void Forwarding::sendCancel(size_t index, uint32_t port)
 {
     status_[index].cancelled = true;
-    targets_[index].cancelledPort = port;
     Bytes args;
     Writer w(args);
     w.string(targets_[index].bind);
@@ -266,11 +229,9 @@ std::optional<Millis> Forwarding::nextDeadline() const
         if (at && (!next || *at < *next))
             next = at;
     };
-    for (const Listener &l : listeners_) {
+    for (const Listener &l : listeners_)
         sooner(l.pausedUntil);
-        for (const Run &run : l.runs)
-            sooner(run.deadline(limits_.countInterval));
-    }
+    sooner(runs_.nextDeadline());
     return next;
 }
 
@@ -281,31 +242,23 @@ void Forwarding::tick()
         if (l.pausedUntil && *l.pausedUntil <= now)
             l.pausedUntil.reset();
     for (size_t listener : negotiations_.expire(now)) {
-        Listener &l = listeners_[listener];
-        logFirst(l, socksLate,
-                 describe(status_[l.status]) +
-                     " closed a client that sent no complete SOCKS request within " +
+        const size_t status = listeners_[listener].status;
+        logFirst(status, socksLate,
+                 describe(status_[status]) + " closed a client that sent no complete SOCKS request within " +
                      durationText(limits_.negotiationDeadline));
     }
-    for (Listener &l : listeners_)
-        for (size_t kind = 0; kind < runKinds; kind++)
-            if (auto count = l.runs[kind].due(now, limits_.countInterval))
-                logCount(l, static_cast<RunKind>(kind), *count);
+    runs_.tick();
 }
 
-void Forwarding::logFirst(Listener &l, RunKind kind, const std::string &line)
+void Forwarding::logFirst(size_t status, RunKind kind, const std::string &line)
 {
-    if (l.runs[kind].meet(steadyNow()))
+    if (runs_.meet(targets_[status].runs + kind))
         conn_.log(line);
 }
 
-void Forwarding::logSum(Listener &l, RunKind kind)
-{
-    if (auto count = l.runs[kind].over(steadyNow(), limits_.countInterval))
-        logCount(l, kind, *count);
-}
+void Forwarding::logSum(size_t status, RunKind kind) { runs_.over(targets_[status].runs + kind); }
 
-void Forwarding::logCount(const Listener &l, RunKind kind, size_t count)
+void Forwarding::logCount(size_t status, RunKind kind, size_t count)
 {
     const std::string waiting = std::to_string(limits_.negotiationsAtOnce);
     std::string what;
@@ -319,9 +272,10 @@ void Forwarding::logCount(const Listener &l, RunKind kind, size_t count)
                durationText(limits_.negotiationDeadline);
         break;
     case serverRefused: what = "connections in all were refused by the server"; break;
+    case connectFailed: what = "forwarded connections in all failed"; break;
     case runKinds: break;
     }
-    conn_.log(describe(status_[l.status]) + ": " + std::to_string(count) + " " + what);
+    conn_.log(describe(status_[status]) + ": " + std::to_string(count) + " " + what);
 }
 
 void Forwarding::acceptFrom(size_t listener)
@@ -334,7 +288,7 @@ void Forwarding::acceptFrom(size_t listener)
             return acceptFailed(l, errno);
         if (dynamic && negotiations_.full()) {
             close(fd);
-            logFirst(l, socksCrowded,
+            logFirst(l.status, socksCrowded,
                      describe(status_[l.status]) +
                          " refused a connection: " + std::to_string(limits_.negotiationsAtOnce) +
                          " SOCKS negotiations are waiting already");
@@ -343,7 +297,7 @@ void Forwarding::acceptFrom(size_t listener)
         SocketRelay &relay = relays_.add(std::make_unique<SocketRelay>(fd, false));
         const Target &t = targets_[l.status];
         if (dynamic) {
-            logSum(l, socksCrowded);
+            logSum(l.status, socksCrowded);
             startSocks(listener, relay);
         } else if (!openDirect(listener, relay, t.host, t.port)) {
             relay.finishAfterFlush();
@@ -380,23 +334,23 @@ Channel *Forwarding::openDirect(size_t listener, SocketRelay &relay, const std::
     // SOCKS client named is its own text.
     relay.onOpen = [this, listener, destination = endpointText(sanitisePeerText(host, 255), port),
                     answer = std::move(relay.onOpen)](SocketRelay &r, bool ok, const std::string &why) {
-        Listener &l = listeners_[listener];
+        const size_t status = listeners_[listener].status;
         if (ok)
-            logSum(l, serverRefused);
+            logSum(status, serverRefused);
         else
-            logFirst(l, serverRefused,
+            logFirst(status, serverRefused,
                      "Forwarded connection to " + destination + " refused by the server: " + why);
         if (answer)
             answer(r, ok, why);
     };
     Channel *ch = conn_.openChannel("direct-tcpip", fields, &relay);
     relay.attach(ch);
-    Listener &l = listeners_[listener];
+    const size_t status = listeners_[listener].status;
     if (ch)
-        logSum(l, channelsFull);
+        logSum(status, channelsFull);
     else if (!conn_.failed())
-        logFirst(l, channelsFull,
-                 describe(status_[l.status]) + " refused a connection: " + std::to_string(maxChannels) +
+        logFirst(status, channelsFull,
+                 describe(status_[status]) + " refused a connection: " + std::to_string(maxChannels) +
                      " channels are open, the most one connection carries");
     return ch;
 }
@@ -431,7 +385,7 @@ void Forwarding::startSocks(size_t listener, SocketRelay &relay)
     };
 }
 
-void Forwarding::negotiated(size_t listener) { logSum(listeners_[listener], socksLate); }
+void Forwarding::negotiated(size_t listener) { logSum(listeners_[listener].status, socksLate); }
 
 ChannelHandler *Forwarding::acceptForwarded(Channel &ch, Reader &args, OpenFailure &why)
 {
@@ -442,12 +396,10 @@ ChannelHandler *Forwarding::acceptForwarded(Channel &ch, Reader &args, OpenFailu
         !args.done())
         return nullptr;
     // The rule the server listened for: same port, and the same bind text when several share it.
-    std::optional<size_t> match, refusedGrant;
+    // What it forwards all the same, as for a grant refused and cancelled, is refused.
+    std::optional<size_t> match;
     for (size_t i = 0; i < status_.size(); i++) {
         const ForwardStatus &s = status_[i];
-        if (s.kind == ForwardKind::remote && s.ok == false && s.cancelled &&
-            targets_[i].cancelledPort == port && targets_[i].bind == address)
-            refusedGrant = i;
         if (s.kind != ForwardKind::remote || s.ok != true || s.cancelled || s.port != port)
             continue;
         if (!match || targets_[i].bind == address)
@@ -455,18 +407,17 @@ ChannelHandler *Forwarding::acceptForwarded(Channel &ch, Reader &args, OpenFailu
     }
     if (!match) {
         why = OpenFailure::prohibited;
-        // What a server forwards all the same for a grant refused and cancelled is logged once.
-        if (refusedGrant && std::exchange(targets_[*refusedGrant].connectionRefused, true))
-            return nullptr;
-        conn_.log("Refused a forwarded connection for " + endpointText(sanitisePeerText(address, 256), port) +
-                  ", which was not asked for");
+        if (runs_.meet(unaskedRun_))
+            conn_.log("Refused a forwarded connection for " +
+                      endpointText(sanitisePeerText(address, 256), port) + ", which was not asked for");
         return nullptr;
     }
     const Target &t = targets_[*match];
     std::string error;
     int fd = connectTcp(t.host, t.port, error);
     if (fd < 0) {
-        conn_.log("Forwarded connection to " + endpointText(t.host, t.port) + " failed: " + error);
+        logFirst(*match, connectFailed,
+                 "Forwarded connection to " + endpointText(t.host, t.port) + " failed: " + error);
         return nullptr;
     }
     SocketRelay &relay = relays_.add(std::make_unique<SocketRelay>(fd, true));
