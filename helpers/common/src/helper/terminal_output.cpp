@@ -14,6 +14,9 @@ namespace helper {
 
 namespace {
 
+// What the fatal line waits for a reader, whatever the output before it had.
+constexpr std::chrono::milliseconds fatalLineWait{2000};
+
 // Without a loop there is no queue to join: the line is written now, and a terminal that takes
 // nothing for two seconds loses it rather than hold the helper.
 void writeWithoutLoop(std::string_view text)
@@ -125,7 +128,7 @@ void TerminalOutput::endWithFatalError(const std::string &sentence, std::chrono:
 {
     drain(bound);
     queue(fatalErrorLine(sentence));
-    drain(bound);
+    drain(fatalLineWait);
 }
 
 void writeToTerminal(std::string_view text)

@@ -50,8 +50,9 @@ public:
     // For the helper's last moments, outside the loop: writes what waits for at most `bound`,
     // then gives up what is left. True when everything went out.
     bool drain(std::chrono::milliseconds bound);
-    // The fatal line behind everything queued. When the drain gives up what is queued before it,
-    // the line still has a bound of its own, and its leading line end puts it on a line of its own.
+    // The fatal line behind everything queued, which drains for at most `bound`. When that gives
+    // up, the line still has two seconds of its own, and its leading line end puts it on a line
+    // of its own.
     void endWithFatalError(const std::string &sentence, std::chrono::milliseconds bound);
 
     // The one that lives now, or nullptr.
