@@ -10,7 +10,9 @@
  * refused channels is held while the application reads no events and loses nothing, an event
  * channel that hangs up leaves trelk asleep, and the smaller cases of what a server says. Also
  * what the user types: kept while the session channel opens (bounded by holding the terminal),
- * a paste in a few packets; and a connection dropped after the command's exit status.
+ * a paste in a few packets; and a connection dropped after the command's exit status. Lines
+ * the server shows during the login join the same terminal queue with the terminal unread, and
+ * the reason the session ended is an event line too.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
@@ -197,15 +199,29 @@ TEST(TrelkAfterLogin, ALineShownDuringTheSessionComesAfterTheDataBeforeItAndNeve
     EXPECT_TRUE(hasEvent(*run.trelk, "Server debug message: shown ?[1mhere")) << events(*run.trelk);
 }
 
+// A flood of shown lines held: trelk peaked at about 16 MiB, having taken some 3.6 MB of
+// messages; unheld, it took the whole 64 MiB flood and peaked at about 78 MiB.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long kShownFloodPeakKiB = (32 + 448) * 1024; // the sanitizer's shadow and held-back blocks
+#else
+constexpr long kShownFloodPeakKiB = 32 * 1024;
+#endif
+
+// The fixture's debug-flood messages 0 to count - 1 as the terminal shows them, `size` bytes of
+// "y" after each number.
+std::string floodLines(int count, std::size_t size)
+{
+    std::string text;
+    char number[16];
+    for (int i = 0; i < count; i++) {
+        std::snprintf(number, sizeof number, "%06d ", i);
+        text += "Server debug message: flood " + std::string(number) + std::string(size, 'y') + "\r\n";
+    }
+    return text;
+}
+
 TEST(TrelkAfterLogin, AFloodOfShownLinesHoldsReadingWhileTheTerminalIsFull)
 {
-    // Held, trelk peaked at about 16 MiB, having taken some 3.6 MB of messages; unheld, it took
-    // the whole 64 MiB flood and peaked at about 78 MiB.
-#ifdef __SANITIZE_ADDRESS__
-    constexpr long kPeakLimitKiB = (32 + 448) * 1024; // the sanitizer's shadow and held-back blocks
-#else
-    constexpr long kPeakLimitKiB = 32 * 1024;
-#endif
     sshtest::TempDir dir;
     const std::string go = dir.file("go");
     AfterLogin run({"--acts", "shell,pause,debug-flood,pause", "--reason-hex", hex("done"), "--go", go}, {},
@@ -215,15 +231,10 @@ TEST(TrelkAfterLogin, AFloodOfShownLinesHoldsReadingWhileTheTerminalIsFull)
     EXPECT_TRUE(flooded.value("stalled", false)) << flooded.dump();
     run.finish();
     // Every message the server sent arrives, in order and whole, and the end after them.
-    std::string expected;
     const int count = flooded.value("debugs", 0);
-    char number[16];
-    for (int i = 0; i < count; i++) {
-        std::snprintf(number, sizeof number, "%06d ", i);
-        expected += "Server debug message: flood " + std::string(number) + std::string(1000, 'y') + "\r\n";
-    }
-    EXPECT_EQ(endDifference(run.trelk->output(), expected + kDisconnected, "flood 000000"), "") << count;
-    EXPECT_LT(run.trelk->peakResidentKiB(), kPeakLimitKiB) << flooded.dump();
+    EXPECT_EQ(endDifference(run.trelk->output(), floodLines(count, 1000) + kDisconnected, "flood 000000"), "")
+        << count;
+    EXPECT_LT(run.trelk->peakResidentKiB(), kShownFloodPeakKiB) << flooded.dump();
     std::cout << count << " debug messages (" << flooded.value("sent", 0L) << " bytes) taken, peak resident "
               << run.trelk->peakResidentKiB() << " KiB\n";
 }
@@ -353,6 +364,61 @@ TEST(TrelkAfterLogin, AConnectionEndedAfterTheExitStatusEndsTheSessionWithIt)
             EXPECT_TRUE(hasEvent(trelk, "Server closed network connection")) << events(trelk);
         }
     }
+}
+
+TEST(TrelkAfterLogin, LinesShownDuringTheLoginJoinTheTerminalsQueueWhileItIsUnread)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::string> server;
+        std::size_t size; // of each message's text after its number
+        bool held;
+    };
+    const Case cases[] = {
+        // The login answers the refusal behind the lines, all the while the terminal is unread.
+        {"400 messages of 200 bytes, then a refusal",
+         {"--login-acts", "pause,debug-flood,refuse-login,pause", "--debug-count", "400", "--debug-size",
+          "200"},
+         200,
+         false},
+        {"a flood, held once the queue is full",
+         {"--login-acts", "pause,debug-flood,pause,refuse-login"},
+         1000,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sshtest::TempDir dir;
+        const std::string go = dir.file("go");
+        std::vector<std::string> arguments{"--reason-hex", hex("done"), "--go", go};
+        arguments.insert(arguments.end(), c.server.begin(), c.server.end());
+        AfterLogin run(arguments);
+        const nlohmann::json flooded = run.withTerminalUnread(go);
+        ASSERT_FALSE(flooded.empty()) << run.server.peek().dump() << events(*run.trelk);
+        EXPECT_EQ(flooded.value("stalled", false), c.held) << flooded.dump();
+        EXPECT_EQ(run.finish().value("next_method", ""), "password");
+        const int count = flooded.value("debugs", 0);
+        if (!c.held) {
+            EXPECT_EQ(count, 400);
+        }
+        EXPECT_EQ(
+            endDifference(run.trelk->output(), floodLines(count, c.size) + kDisconnected, "flood 000000"), "")
+            << count;
+        EXPECT_LT(run.trelk->peakResidentKiB(), kShownFloodPeakKiB) << flooded.dump();
+        std::cout << c.what << ": " << count << " debug messages taken, peak resident "
+                  << run.trelk->peakResidentKiB() << " KiB\n";
+    }
+}
+
+TEST(TrelkAfterLogin, TheReasonTheSessionEndedIsAnEventLineToo)
+{
+    AfterLogin run({"--reason-hex", hex("maintenance window starts now")});
+    run.finish();
+    const std::string sentence =
+        "Server sent disconnect message type 11 (by application): \"maintenance window starts now\"";
+    EXPECT_NE(run.trelk->output().find("\r\nFATAL ERROR: " + sentence + "\r\n"), std::string::npos)
+        << run.trelk->output();
+    EXPECT_TRUE(hasEvent(*run.trelk, sentence)) << events(*run.trelk);
 }
 
 TEST(TrelkAfterLogin, AForwardIsEnabledOnlyOnATcpPortTheServerNames)
