@@ -4,7 +4,8 @@
  * move exact bytes (names with spaces and quotes, absolute and relative paths), a failing or
  * malformed command answers and prompts again, close and open keep the one connection target,
  * and quit or the end of input ends the console; ls lists a folder at its bound of entries and
- * names the bound past it; an open jump user is asked first. Also its command line.
+ * names the bound past it; an open jump user is asked first; a hang-up ends it while a long
+ * listing waits for a terminal left unread. Also its command line.
  */
 #include "support/local_files.h"
 #include "support/tcp_peers.h"
@@ -116,6 +117,21 @@ TEST_F(LurneSshd, ABurstOfCommandsRunsInOrderAndTheTargetStaysOne)
     console_->type("close\ropen other-target.invalid\rquit\r");
     EXPECT_EQ(console_->waitExit(30000), 0) << console_->output();
     EXPECT_NE(console_->output().find("keep one connection target"), std::string::npos) << console_->output();
+}
+
+// A listing of some 300 KB, the terminal left unread once it starts: its lines wait in lurne's
+// own queue, so the hang-up is heard at once.
+TEST_F(LurneSshd, AHangUpEndsTheConsoleWhileItsTerminalIsUnread)
+{
+    fs::path dir = fs::path(served_.path()) / "many";
+    fs::create_directory(dir);
+    for (int i = 0; i < 3000; i++)
+        std::ofstream(dir / ("entry-" + std::to_string(i) + "-" + std::string(40, 'n')));
+    console_->type("ls " + quoted(dir) + "\r");
+    ASSERT_TRUE(console_->waitForOutput("entry-", 30000)) << console_->output();
+    console_->readTerminal(false);
+    console_->hangUp();
+    EXPECT_EQ(console_->waitExit(30000), 1);
 }
 
 // Names with spaces, quotes and backslashes, absolute and relative to both directories.

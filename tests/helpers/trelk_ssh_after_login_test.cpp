@@ -12,7 +12,9 @@
  * floods of channels trelk refuses are logged once and counted, an event channel that hangs up
  * leaves trelk asleep, and the smaller cases of what a server says. Also what the user types:
  * kept while the session channel opens (bounded by holding the terminal), a paste in a few
- * packets; and a connection dropped after the command's exit status.
+ * packets; and a connection dropped after the command's exit status. Lines the server shows
+ * during the login join the same terminal queue with the terminal unread, and the reason the
+ * session ended is an event line too.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
@@ -195,15 +197,15 @@ constexpr long kFloodPeakLimitKiB = (32 + 448) * 1024; // the sanitizer's shadow
 constexpr long kFloodPeakLimitKiB = 32 * 1024;
 #endif
 
-// The expected terminal or event text of the debug flood's first `count` messages, each line
-// ending with `end`.
-std::string floodLines(int count, const std::string &end)
+// The expected terminal or event text of the debug flood's first `count` messages, `size` bytes
+// of "y" after each number, each line ending with `end`.
+std::string floodLines(int count, const std::string &end, std::size_t size = 1000)
 {
     std::string lines;
     char number[16];
     for (int i = 0; i < count; i++) {
         std::snprintf(number, sizeof number, "%06d ", i);
-        lines += "Server debug message: flood " + std::string(number) + std::string(1000, 'y') + end;
+        lines += "Server debug message: flood " + std::string(number) + std::string(size, 'y') + end;
     }
     return lines;
 }
@@ -404,6 +406,61 @@ TEST(TrelkAfterLogin, ACompressedFloodOfShownLinesIsHeldWithinTheUncompressedBou
     EXPECT_LT(run.trelk->peakResidentKiB(), kFloodPeakLimitKiB) << flooded.dump();
     std::cout << count << " compressed debug messages (" << flooded.value("sent", 0L)
               << " bytes) taken, peak resident " << run.trelk->peakResidentKiB() << " KiB\n";
+}
+
+TEST(TrelkAfterLogin, LinesShownDuringTheLoginJoinTheTerminalsQueueWhileItIsUnread)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::string> server;
+        std::size_t size; // of each message's text after its number
+        bool held;
+    };
+    const Case cases[] = {
+        // The login answers the refusal behind the lines, all the while the terminal is unread.
+        {"400 messages of 200 bytes, then a refusal",
+         {"--login-acts", "pause,debug-flood,refuse-login,pause", "--debug-count", "400", "--debug-size",
+          "200"},
+         200,
+         false},
+        {"a flood, held once the queue is full",
+         {"--login-acts", "pause,debug-flood,pause,refuse-login"},
+         1000,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sshtest::TempDir dir;
+        const std::string go = dir.file("go");
+        std::vector<std::string> arguments{"--reason-hex", hex("done"), "--go", go};
+        arguments.insert(arguments.end(), c.server.begin(), c.server.end());
+        AfterLogin run(arguments);
+        const nlohmann::json flooded = run.withTerminalUnread(go);
+        ASSERT_FALSE(flooded.empty()) << run.server.peek().dump() << events(*run.trelk);
+        EXPECT_EQ(flooded.value("stalled", false), c.held) << flooded.dump();
+        EXPECT_EQ(run.finish().value("next_method", ""), "password");
+        const int count = flooded.value("debugs", 0);
+        if (!c.held) {
+            EXPECT_EQ(count, 400);
+        }
+        EXPECT_EQ(
+            endDifference(run.trelk->output(), floodLines(count, "\r\n", c.size) + kDisconnected, "flood 000000"), "")
+            << count;
+        EXPECT_LT(run.trelk->peakResidentKiB(), kFloodPeakLimitKiB) << flooded.dump();
+        std::cout << c.what << ": " << count << " debug messages taken, peak resident "
+                  << run.trelk->peakResidentKiB() << " KiB\n";
+    }
+}
+
+TEST(TrelkAfterLogin, TheReasonTheSessionEndedIsAnEventLineToo)
+{
+    AfterLogin run({"--reason-hex", hex("maintenance window starts now")});
+    run.finish();
+    const std::string sentence =
+        "Server sent disconnect message type 11 (by application): \"maintenance window starts now\"";
+    EXPECT_NE(run.trelk->output().find("\r\nFATAL ERROR: " + sentence + "\r\n"), std::string::npos)
+        << run.trelk->output();
+    EXPECT_TRUE(hasEvent(*run.trelk, sentence)) << events(*run.trelk);
 }
 
 TEST(TrelkAfterLogin, AForwardIsEnabledOnlyOnATcpPortTheServerNames)

@@ -4,8 +4,9 @@
  * byte for byte, with names full of shell, quoting, wildcard and non-ASCII characters; every
  * download refusal (links, a FIFO, too deep, too many entries, an existing local name) leaving
  * nothing behind; several uploads onto a remote file; kept times; pins; agent use; a jump host;
- * asked user names and passwords; and a hang-up in the middle of a copy. Against the asyncssh
- * fixture: unsafe listings, and channels the server opens while a download waits on it.
+ * asked user names and passwords; a hang-up in the middle of a copy, and a SIGTERM while the
+ * terminal is left unread. Against the asyncssh fixture: unsafe listings, and channels the server
+ * opens while a download waits on it.
  */
 #include "../shared/ssh_agent_process.h"
 #include "support/shared_sshd_test.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -524,6 +526,35 @@ TEST_F(VoskSshd, AHangUpEndsACopyAtOnce)
     EXPECT_LT(std::chrono::steady_clock::now() - hungUp, std::chrono::milliseconds(1500));
     ASSERT_TRUE(status.has_value());
     EXPECT_NE(*status, 0);
+}
+
+// The terminal left unread from the start: the progress lines wait in vosk's own queue, the copy
+// goes on past what the terminal holds, and SIGTERM still ends it at once.
+TEST_F(VoskSshd, ASigtermEndsACopyWhoseTerminalIsUnread)
+{
+    constexpr int kFiles = 20000;
+    // Each file's two progress lines take some 40 bytes: a copy that waited for the terminal
+    // would stop within its first thousand files.
+    constexpr long kPastTheTerminal = 2500;
+    fs::path tree = fs::path(local_.path()) / "many";
+    for (int i = 0; i < kFiles; i++)
+        writeFile(tree / ("f" + std::to_string(i)), "x");
+    const fs::path target = fs::path(served_.path()) / "many";
+    auto uploaded = [&target] {
+        std::error_code error;
+        fs::directory_iterator files(target, error);
+        return error ? 0L : static_cast<long>(std::distance(files, fs::directory_iterator{}));
+    };
+    TrelkApplication app;
+    HelperProcess vosk(helperPath("vosk"), keyLogin({"-r", tree.string(), remote(target)}), copyEnvironment(),
+                       true);
+    vosk.onMessage = std::ref(app);
+    vosk.readTerminal(false);
+    ASSERT_TRUE(vosk.waitUntil([&] { return uploaded() >= kPastTheTerminal || vosk.exited(); }, 60000))
+        << uploaded() << " files uploaded, the terminal unread" << events(vosk);
+    ASSERT_FALSE(vosk.exited()) << events(vosk);
+    ASSERT_EQ(kill(vosk.pid(), SIGTERM), 0);
+    EXPECT_EQ(vosk.waitExit(30000), 1) << uploaded() << " files uploaded" << events(vosk);
 }
 
 // The jump host is a second sshd; the destination is reached through its channel.

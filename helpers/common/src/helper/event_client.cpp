@@ -23,6 +23,9 @@ constexpr std::size_t backlogMark = 256 * 1024;
 // Event lines stop here, leaving the rest of the channel's ceiling to requests and replies, which
 // are never dropped.
 constexpr std::size_t lineCeiling = kit::HelperChannelEnd::maximumPendingOutput - 1024 * 1024;
+// How long the helper's end waits for a reader of each.
+constexpr std::chrono::milliseconds terminalDrainBound{2000};
+constexpr std::chrono::milliseconds eventDrainBound{1000};
 
 } // namespace
 
@@ -41,6 +44,12 @@ EventClient::~EventClient() { closeChannel(); }
 bool EventClient::hasChannel() const { return channel_ && channel_->isOpen(); }
 
 bool EventClient::backlogged() const { return hasChannel() && channel_->pendingOutputSize() >= backlogMark; }
+
+bool EventClient::linesHeld() const
+{
+    const TerminalOutput *terminal = TerminalOutput::live();
+    return backlogged() || (terminal && terminal->linesHeld());
+}
 
 void EventClient::closeChannel()
 {
@@ -146,8 +155,7 @@ void EventClient::log(std::string_view text) { sendLine(text); }
 void EventClient::report(std::string_view text)
 {
     log(text);
-    const std::string line = std::string(text) + "\r\n";
-    terminal_ ? terminal_->show(line) : writeToTerminal(line);
+    writeToTerminal(std::string(text) + "\r\n");
 }
 
 bool EventClient::exchange(kit::HelperMessage message, std::string_view question)
@@ -239,19 +247,25 @@ void EventClient::drain(std::chrono::milliseconds timeout)
     }
 }
 
-int runWithEvents(const HelperEnvironment &env, const std::function<int(EventLoop &, EventClient &)> &body)
+int runWithEvents(const HelperEnvironment &env, const HelperBody &body)
 {
     EventLoop loop;
     loop.onSignal(SIGHUP, [&loop] { loop.stop(1); });
+    TerminalOutput terminal(loop);
     EventClient events(loop, env.eventDescriptor, env.native);
     try {
-        int status = body(loop, events);
-        events.drain(std::chrono::seconds(1));
+        int status = body(loop, events, terminal);
+        terminal.drain(terminalDrainBound);
+        events.drain(eventDrainBound);
         return status;
-    } catch (const FatalError &error) {
-        events.log(error.what());
-        events.drain(std::chrono::seconds(1));
+    } catch (const HelperExit &) {
+        terminal.drain(loop.stopped() ? std::chrono::milliseconds(0) : terminalDrainBound);
         throw;
+    } catch (const std::exception &error) {
+        events.log(error.what());
+        events.drain(eventDrainBound);
+        terminal.endWithFatalError(error.what(), terminalDrainBound);
+        return 1;
     }
 }
 

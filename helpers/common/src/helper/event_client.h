@@ -7,13 +7,14 @@
  * and rekey requests to whoever registered for them.
  * Without a channel every request is answered as cancelled at once.
  * An application that reads slowly never ends the channel: while many frames wait, backlogged()
- * tells the sources of event lines to wait too, and only a socket that fails closes it.
+ * says so, and only a socket that fails closes it. linesHeld() is the one answer every source of
+ * the helper's lines asks before it reads more: the channel or the terminal is behind.
  */
 #pragma once
 
 #include "helper/event_loop.h"
 #include "helper/helper_environment.h"
-#include "helper/terminal_sink.h"
+#include "helper/terminal_output.h"
 
 #include "kit/channel/helper_channel_end.h"
 
@@ -36,19 +37,18 @@ public:
 
     bool hasChannel() const;
     const NativeFlags &native() const { return native_; }
-    // So many frames wait for the application that whatever makes event lines (the SSH peer,
-    // the forwarding listeners) should not be read until it has taken them.
+    // So many frames wait for the application that it should take them before more come.
     bool backlogged() const;
+    // Whatever makes the helper's lines (the SSH peer, the forwarding listeners) is not read
+    // while this holds: the channel is backlogged, or the terminal takes no more shown lines
+    // (TerminalOutput::linesHeld).
+    bool linesHeld() const;
 
     // Event-log line; dropped without a channel.
     void log(std::string_view text);
-    // An event-log line the user also reads on the terminal: why a login fell back or the
-    // connection ended, where the session window shows it.
+    // An event-log line the user also reads on the terminal (writeToTerminal): why a login fell
+    // back or the connection ended, where the session window shows it.
     void report(std::string_view text);
-    // From now on (until null) `report` shows its lines through the sink, not straight away.
-    void showThrough(TerminalSink *sink) { terminal_ = sink; }
-    // True while that sink takes no more lines: their sources stop reading.
-    bool terminalFull() const { return terminal_ && terminal_->full(); }
 
     // Each sets the request's id, sends it and waits for its reply. Throws HelperExit when the
     // loop is stopped while waiting, and FatalError naming the request and the refusal when the
@@ -98,12 +98,14 @@ private:
     std::optional<kit::ApplicationMessage> reply_;
     std::function<void()> onBreak_;
     std::function<void()> onRekey_;
-    TerminalSink *terminal_ = nullptr;
 };
 
-// Runs `body` with the helper's event loop, which SIGHUP stops with status 1, and its event
-// channel. A FatalError is logged on the channel too; what is queued there is sent before the
-// helper ends either way. Returns body's status.
-int runWithEvents(const HelperEnvironment &env, const std::function<int(EventLoop &, EventClient &)> &body);
+// Runs `body` with the helper's event loop, which SIGHUP stops with status 1, its terminal output
+// and its event channel, and ends the helper on them: what is queued goes out, each for a
+// bounded time, before the status is returned. A failure (any exception) is the fatal line on
+// the terminal and an event line too, with status 1. A HelperExit passes on, after what the
+// terminal still has (a cancel's line); when a signal stopped the loop, only what it takes at once.
+using HelperBody = std::function<int(EventLoop &, EventClient &, TerminalOutput &)>;
+int runWithEvents(const HelperEnvironment &env, const HelperBody &body);
 
 } // namespace helper

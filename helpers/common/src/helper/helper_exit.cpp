@@ -1,36 +1,14 @@
 /*
- * Writing the helper's own lines to the terminal (helper_exit.h). The terminal is in raw mode,
- * so a line ends with CR LF.
+ * How a helper ends (helper_exit.h). The terminal is in raw mode, so a line ends with CR LF.
  */
 #include "helper/helper_exit.h"
 
-#include <cerrno>
-#include <poll.h>
+#include "helper/terminal_output.h"
+
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace helper {
-
-void writeToTerminal(const std::string &text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{STDOUT_FILENO, POLLOUT, 0};
-            int ready = ::poll(&p, 1, 2000);
-            if (ready == 0 || (ready < 0 && errno != EINTR))
-                return; // nobody reads the terminal: give up rather than hang
-        } else {
-            return;
-        }
-    }
-}
 
 std::string fatalErrorLine(const std::string &sentence) { return "\r\nFATAL ERROR: " + sentence + "\r\n"; }
 

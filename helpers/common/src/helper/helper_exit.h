@@ -22,18 +22,17 @@ struct HelperExit {
 
 // "FATAL ERROR: " and the sentence as one line of its own.
 std::string fatalErrorLine(const std::string &sentence);
-// Writes that line on the terminal (standard output).
+// Writes that line on the terminal (writeToTerminal, terminal_output.h).
 void printFatalError(const std::string &sentence);
 
 // Makes the process non-dumpable with no core size: a crash then leaves no key on disk and
 // other processes of the user cannot read its memory. Every helper calls it first.
 void keepMemoryPrivate();
 
-// A helper program's main: keeps its memory private first, runs the body, and turns what ends it into an exit status: FatalError prints its line and gives
-// 1, HelperExit its status, any other exception a fatal line with its text and 1.
+// A helper program's main: keeps its memory private first, runs the body, and turns what ends it
+// into an exit status: FatalError prints its line and gives 1, HelperExit its status, any other
+// exception a fatal line with its text and 1. Inside runWithEvents failures end on the helper's
+// terminal output there; what reaches this failed before the event loop existed.
 int runHelperMain(const std::function<int()> &body);
-
-// Writes the text to standard output, waiting while a non-blocking descriptor is full.
-void writeToTerminal(const std::string &text);
 
 } // namespace helper

@@ -19,6 +19,11 @@ public:
     bool empty() const { return buffer_.size() == head_; }
     std::size_t size() const { return buffer_.size() - head_; }
     bool full() const { return size() >= highWater; }
+    void clear()
+    {
+        buffer_.clear();
+        head_ = 0;
+    }
 
     // Writes what the descriptor takes now. Returns 0, or the errno of a failed write.
     int flush(int fd);

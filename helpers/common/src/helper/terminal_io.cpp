@@ -9,16 +9,12 @@
 
 namespace helper {
 
-namespace {
-
 void makeNonBlocking(int fd)
 {
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
-
-} // namespace
 
 TerminalModes::TerminalModes()
 {

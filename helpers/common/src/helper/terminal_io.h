@@ -31,6 +31,9 @@ private:
     std::optional<termios> saved_;
 };
 
+// Sets O_NONBLOCK on the descriptor (on a terminal, for every descriptor of its open file).
+void makeNonBlocking(int fd);
+
 // The terminal's size, or 80 by 24 when standard input is no terminal.
 WindowSize windowSize();
 

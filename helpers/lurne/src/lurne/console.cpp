@@ -4,6 +4,7 @@
 #include "lurne/console.h"
 
 #include "helper/helper_exit.h"
+#include "helper/terminal_output.h"
 #include "lurne/command_words.h"
 #include "vosk/copy_request.h"
 #include "vosk/download.h"
@@ -108,8 +109,9 @@ const std::vector<Console::Command> &Console::commands()
     return table;
 }
 
-Console::Console(helper::EventLoop &loop, helper::EventClient &events, const route::SessionSettings &settings)
-    : loop_(loop), events_(events), settings_(settings)
+Console::Console(helper::EventLoop &loop, helper::EventClient &events, helper::TerminalOutput &terminal,
+                 const route::SessionSettings &settings)
+    : loop_(loop), events_(events), terminal_(terminal), settings_(settings)
 {
 }
 
@@ -131,6 +133,8 @@ int Console::run()
 
 std::optional<std::string> Console::nextLine()
 {
+    // What earlier commands said and the terminal has not taken yet holds the next one back.
+    loop_.runUntil([this] { return !terminal_.full() || terminal_.failed(); });
     for (;;) {
         std::size_t end = input_.find_first_of("\r\n");
         if (end != std::string::npos) {

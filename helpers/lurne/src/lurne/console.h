@@ -5,6 +5,7 @@
  * lcd, lpwd, ls, mkdir, open, put, pwd, quit (also bye, exit), rename, rm, rmdir. Paths are
  * absolute or relative to the remote or local directory. A failing or malformed command prints
  * one line and returns to the prompt; after close only open of the same target connects again.
+ * Its lines go through the helper's terminal output; while that is full, no more lines are read.
  * The console ends at quit or at the end of its input; a lost connection ends it with a
  * FatalError.
  */
@@ -12,6 +13,7 @@
 
 #include "helper/event_client.h"
 #include "helper/event_loop.h"
+#include "helper/terminal_output.h"
 #include "route/session_settings.h"
 #include "vosk/sftp_connection.h"
 
@@ -24,7 +26,8 @@ namespace lurne {
 
 class Console {
 public:
-    Console(helper::EventLoop &loop, helper::EventClient &events, const route::SessionSettings &settings);
+    Console(helper::EventLoop &loop, helper::EventClient &events, helper::TerminalOutput &terminal,
+            const route::SessionSettings &settings);
 
     // Connects, then runs commands until quit or the end of input; the exit status.
     int run();
@@ -58,6 +61,7 @@ private:
 
     helper::EventLoop &loop_;
     helper::EventClient &events_;
+    helper::TerminalOutput &terminal_;
     const route::SessionSettings &settings_;
     std::unique_ptr<vosk::SftpConnection> connection_;
     std::string directory_; // the remote one, absolute

@@ -24,9 +24,11 @@ int runHelper(int argc, char **argv)
     helper::StoredDefaults defaults;
     route::SessionSettings settings = route::SessionSettings::resolve(line, env.transport, defaults);
 
-    return helper::runWithEvents(env, [&](helper::EventLoop &loop, helper::EventClient &events) {
-        return vosk::withShownFailures([&] { return lurne::Console(loop, events, settings).run(); });
-    });
+    return helper::runWithEvents(
+        env, [&](helper::EventLoop &loop, helper::EventClient &events, helper::TerminalOutput &terminal) {
+            return vosk::withShownFailures(
+                [&] { return lurne::Console(loop, events, terminal, settings).run(); });
+        });
 }
 
 } // namespace

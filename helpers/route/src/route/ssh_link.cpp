@@ -58,7 +58,7 @@ ssh::Connection &SshLink::connection()
         packetLink_ = std::make_unique<ssh::TransportLink>(*transport_);
         connection_ = std::make_unique<ssh::Connection>(*packetLink_);
         connection_->setLog([this](std::string line) { events_.log(line); },
-                            [this] { return events_.backlogged(); });
+                            [this] { return events_.linesHeld(); });
         group_->add(&connection_->logCounts());
     }
     return *connection_;
@@ -139,10 +139,7 @@ ssh::Event SshLink::unqueue()
 }
 
 // Also asked on every turn, as the terminal and the event channel drain without a word to the link.
-void SshLink::holdInput()
-{
-    driver_->holdInput(pendingBytes_ >= kPendingHigh || events_.terminalFull() || events_.backlogged());
-}
+void SshLink::holdInput() { driver_->holdInput(pendingBytes_ >= kPendingHigh || events_.linesHeld()); }
 
 void SshLink::collect(std::vector<pollfd> &fds)
 {

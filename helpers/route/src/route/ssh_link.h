@@ -58,9 +58,9 @@ public:
 
 private:
     void takeEvents();
-    // The socket is not read while the login's events pile up, while the terminal takes no more
-    // lines, nor while event lines wait for the application (EventClient::backlogged): what the
-    // server sends next may make more.
+    // The socket is not read while the login's events pile up, nor while the helper's lines are
+    // held (EventClient::linesHeld, which the forwarding listeners ask too): what the server
+    // sends next may make more.
     void holdInput();
     void queue(ssh::Event event);
     ssh::Event unqueue();

@@ -5,6 +5,7 @@
 #include "route/ssh_login.h"
 
 #include "helper/helper_exit.h"
+#include "helper/terminal_output.h"
 #include "route/ssh_host_keys.h"
 #include "route/ssh_prompts.h"
 #include "route/ssh_verification.h"

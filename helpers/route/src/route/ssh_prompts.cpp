@@ -3,7 +3,7 @@
  */
 #include "route/ssh_prompts.h"
 
-#include "helper/helper_exit.h"
+#include "helper/terminal_output.h"
 
 #include "bytes/secret_bytes.h"
 #include "kit/text/display_text.h"

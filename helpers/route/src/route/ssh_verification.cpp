@@ -4,6 +4,7 @@
 #include "route/ssh_verification.h"
 
 #include "helper/helper_exit.h"
+#include "helper/terminal_output.h"
 #include "route/ssh_host_keys.h"
 
 #include "kit/records/server_endpoint.h"

@@ -4,6 +4,7 @@
 #include "route/tcp_connection.h"
 
 #include "helper/helper_exit.h"
+#include "helper/terminal_output.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
 /*
  * trelk, the connection helper: reads its command line, environment and stored defaults,
  * resolves the session's settings, picks the protocol backend and runs it in the event loop.
- * Fatal errors (and any other exception) print "FATAL ERROR: ..." on the terminal and end with
- * status 1; the peer's normal close ends with 0; SIGHUP ends the helper at once. The process
- * dumps no core.
+ * Fatal errors (and any other exception) print "FATAL ERROR: ..." on the terminal, and send it
+ * as an event line, and end with status 1; the peer's normal close ends with 0; SIGHUP ends the
+ * helper at once. The process dumps no core.
  */
 #include "helper/command_line.h"
 #include "helper/event_client.h"
@@ -11,6 +11,7 @@
 #include "helper/helper_environment.h"
 #include "helper/helper_exit.h"
 #include "helper/stored_defaults.h"
+#include "helper/terminal_io.h"
 #include "trelk/raw_backend.h"
 #include "trelk/rlogin_backend.h"
 #include "trelk/serial_backend.h"
@@ -20,7 +21,6 @@
 #include "trelk/telnet_backend.h"
 #include "trelk/trelk_session.h"
 
-#include <csignal>
 #include <memory>
 
 namespace {
@@ -47,21 +47,14 @@ int runHelper(int argc, char **argv)
     route::SessionSettings settings = route::SessionSettings::resolve(line, env.transport, defaults);
     trelk::SshSessionOptions sshOptions = trelk::SshSessionOptions::resolve(line, env.transport, defaults);
 
-    helper::EventLoop loop;
-    loop.onSignal(SIGHUP, [&loop] { loop.stop(1); });
-    helper::EventClient events(loop, env.eventDescriptor, env.native);
-    trelk::TrelkSession session(loop, events, settings);
-    session.setBackend(makeBackend({loop, events, settings, sshOptions, session}));
-    try {
-        int status = session.run();
-        session.drainTerminal();
-        events.drain(std::chrono::seconds(1));
-        return status;
-    } catch (const std::exception &error) {
-        session.endWithFatalError(error.what()); // behind what the peer sent before the failure
-        events.drain(std::chrono::seconds(1));
-        return 1;
-    }
+    // Raw until the last byte for the terminal, the fatal line too, has been written.
+    helper::TerminalModes modes;
+    return helper::runWithEvents(
+        env, [&](helper::EventLoop &loop, helper::EventClient &events, helper::TerminalOutput &terminal) {
+            trelk::TrelkSession session(loop, terminal, settings);
+            session.setBackend(makeBackend({loop, events, settings, sshOptions, session}));
+            return session.run();
+        });
 }
 
 } // namespace

@@ -3,8 +3,6 @@
  */
 #include "trelk/trelk_session.h"
 
-#include "helper/helper_exit.h"
-
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
@@ -14,11 +12,6 @@ namespace trelk {
 
 namespace {
 
-// Shown lines have no window that holds them back as received data has: this many bytes of
-// them may join a full queue (a line now and then while much output waits), and past that their
-// sources stop reading until the terminal drains.
-constexpr std::size_t shownAllowance = 64 * 1024;
-
 bool effective(route::LineMode mode, bool automatic)
 {
     return mode == route::LineMode::forceOn || (mode == route::LineMode::automatic && automatic);
@@ -26,9 +19,9 @@ bool effective(route::LineMode mode, bool automatic)
 
 } // namespace
 
-TrelkSession::TrelkSession(helper::EventLoop &loop, helper::EventClient &events,
+TrelkSession::TrelkSession(helper::EventLoop &loop, helper::TerminalOutput &terminal,
                            const route::SessionSettings &settings)
-    : loop_(loop), events_(events), settings_(settings),
+    : loop_(loop), terminal_(terminal), settings_(settings),
       discipline_([this](std::string_view bytes) { backend_->send(bytes); },
                   [this](std::string_view bytes) { deliver(bytes); })
 {
@@ -36,20 +29,17 @@ TrelkSession::TrelkSession(helper::EventLoop &loop, helper::EventClient &events,
 
 TrelkSession::~TrelkSession()
 {
-    events_.showThrough(nullptr);
+    terminal_.onWritten(nullptr);
     loop_.unwatch(STDIN_FILENO);
-    loop_.unwatch(STDOUT_FILENO);
 }
 
 int TrelkSession::run()
 {
     backend_->start();
-    events_.showThrough(this); // the login's prompts and lines were written as they came
+    terminal_.onWritten([this] { outputWritten(); });
     lineModesChanged();
     loop_.watch(STDIN_FILENO, POLLIN, [this](short) { readInput(); });
-    loop_.watch(STDOUT_FILENO, 0, [this](short) { flushOutput(); });
     loop_.onSignal(SIGWINCH, [this] { backend_->resize(helper::windowSize()); });
-    updateOutputInterest();
     return loop_.run();
 }
 
@@ -82,37 +72,17 @@ void TrelkSession::backendWritable()
         loop_.setEvents(STDIN_FILENO, POLLIN);
 }
 
-void TrelkSession::deliver(std::string_view bytes)
+void TrelkSession::outputWritten()
 {
-    output_.append(bytes);
-    flushOutput();
-}
-
-void TrelkSession::show(std::string_view text)
-{
-    if (output_.full())
-        shownPastBound_ += text.size();
-    deliver(text);
-}
-
-bool TrelkSession::full() const { return shownPastBound_ >= shownAllowance; }
-
-void TrelkSession::flushOutput()
-{
-    if (output_.flush(STDOUT_FILENO) != 0) {
+    if (terminal_.failed()) {
         loop_.stop(1); // the terminal cannot take output any more
         return;
     }
-    updateOutputInterest();
-    if (!output_.full()) {
-        shownPastBound_ = 0;
+    if (!terminal_.full())
         backend_->resumeReading();
-    }
-    if (ending_ && output_.empty())
+    if (ending_ && terminal_.empty())
         loop_.stop(endStatus_);
 }
-
-void TrelkSession::updateOutputInterest() { loop_.setEvents(STDOUT_FILENO, output_.empty() ? 0 : POLLOUT); }
 
 // No deadline: a terminal read late still gets everything the peer sent, and one that has gone
 // ends the loop through its failed write or its hang-up.
@@ -120,23 +90,7 @@ void TrelkSession::ended(int status)
 {
     ending_ = true;
     endStatus_ = status;
-    flushOutput();
-}
-
-void TrelkSession::endWithFatalError(const std::string &sentence)
-{
-    output_.append(helper::fatalErrorLine(sentence));
-    drainTerminal();
-}
-
-void TrelkSession::drainTerminal()
-{
-    auto deadline = helper::EventLoop::Clock::now() + std::chrono::seconds(2);
-    while (!output_.empty() && helper::EventLoop::Clock::now() < deadline) {
-        pollfd p{STDOUT_FILENO, POLLOUT, 0};
-        if (::poll(&p, 1, 100) > 0 && output_.flush(STDOUT_FILENO) != 0)
-            return;
-    }
+    outputWritten();
 }
 
 } // namespace trelk

@@ -1,18 +1,15 @@
 /*
- * TrelkSession: one connection of trelk from start to end. It owns the terminal side (raw modes,
- * the queued output to standard output, standard input through the line discipline), starts the
- * protocol backend and serves as its BackendHost, passes window-size changes on, and ends the
- * event loop when the peer closes, once everything received has reached the terminal. Once the
- * backend has started, the helper's own lines for the terminal (a server's displayed message,
- * the fatal line) join the same queue behind what was received before them.
+ * TrelkSession: one connection of trelk from start to end. It takes standard input through the
+ * line discipline, starts the protocol backend and serves as its BackendHost, delivering what it
+ * receives to the helper's terminal output (where the helper's own lines join it in order),
+ * passes window-size changes on, and ends the event loop when the peer closes, once everything
+ * received has reached the terminal.
  */
 #pragma once
 
-#include "helper/event_client.h"
 #include "helper/event_loop.h"
-#include "helper/output_queue.h"
-#include "helper/terminal_sink.h"
 #include "helper/terminal_io.h"
+#include "helper/terminal_output.h"
 #include "trelk/backend.h"
 #include "trelk/line_discipline.h"
 #include "route/session_settings.h"
@@ -21,9 +18,9 @@
 
 namespace trelk {
 
-class TrelkSession : public BackendHost, public helper::TerminalSink {
+class TrelkSession : public BackendHost {
 public:
-    TrelkSession(helper::EventLoop &loop, helper::EventClient &events,
+    TrelkSession(helper::EventLoop &loop, helper::TerminalOutput &terminal,
                  const route::SessionSettings &settings);
     ~TrelkSession() override;
 
@@ -33,33 +30,21 @@ public:
     // HelperExit.
     int run();
 
-    // Writes what the terminal still has queued, waiting at most two seconds.
-    void drainTerminal();
-    // Shows the fatal line behind everything queued, waiting as drainTerminal does.
-    void endWithFatalError(const std::string &sentence);
-
-    void show(std::string_view text) override;
-    bool full() const override;
-
-    void deliver(std::string_view bytes) override;
-    bool terminalFull() const override { return output_.full(); }
+    void deliver(std::string_view bytes) override { terminal_.deliver(bytes); }
+    bool terminalFull() const override { return terminal_.full(); }
     void ended(int status) override;
     void lineModesChanged() override;
     void backendWritable() override;
 
 private:
     void readInput();
-    void flushOutput();
-    void updateOutputInterest();
+    void outputWritten();
 
     helper::EventLoop &loop_;
-    helper::EventClient &events_;
+    helper::TerminalOutput &terminal_;
     const route::SessionSettings &settings_;
-    helper::TerminalModes modes_;
-    helper::OutputQueue output_;
     LineDiscipline discipline_;
     std::unique_ptr<Backend> backend_;
-    std::size_t shownPastBound_ = 0; // bytes of shown lines queued while the queue was full
     bool ending_ = false;
     int endStatus_ = 0;
 };

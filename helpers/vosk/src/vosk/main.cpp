@@ -69,14 +69,15 @@ int runHelper(int argc, char **argv)
     helper::StoredDefaults defaults;
     route::SessionSettings settings = route::SessionSettings::resolve(line, env.transport, defaults);
 
-    return helper::runWithEvents(env, [&](helper::EventLoop &loop, helper::EventClient &events) {
-        loop.onSignal(SIGTERM, [&loop] { loop.stop(1); }); // ended as a hang-up ends it
-        return vosk::withShownFailures([&] {
-            copy(loop, events, settings, request, {line.recursive, line.preserveTimes},
-                 partial ? &*partial : nullptr);
-            return 0;
+    return helper::runWithEvents(
+        env, [&](helper::EventLoop &loop, helper::EventClient &events, helper::TerminalOutput &) {
+            loop.onSignal(SIGTERM, [&loop] { loop.stop(1); }); // ended as a hang-up ends it
+            return vosk::withShownFailures([&] {
+                copy(loop, events, settings, request, {line.recursive, line.preserveTimes},
+                     partial ? &*partial : nullptr);
+                return 0;
+            });
         });
-    });
 }
 
 } // namespace

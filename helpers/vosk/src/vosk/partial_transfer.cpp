@@ -4,6 +4,7 @@
 #include "vosk/partial_transfer.h"
 
 #include "helper/helper_exit.h"
+#include "helper/terminal_output.h"
 
 #include "ssh/sftp/sftp_protocol.h"
 

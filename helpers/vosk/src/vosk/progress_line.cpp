@@ -3,7 +3,7 @@
  */
 #include "vosk/progress_line.h"
 
-#include "helper/helper_exit.h"
+#include "helper/terminal_output.h"
 #include "vosk/shown_text.h"
 
 namespace vosk {
