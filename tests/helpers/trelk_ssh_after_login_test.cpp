@@ -443,8 +443,9 @@ TEST(TrelkAfterLogin, LinesShownDuringTheLoginJoinTheTerminalsQueueWhileItIsUnre
         if (!c.held) {
             EXPECT_EQ(count, 400);
         }
-        EXPECT_EQ(
-            endDifference(run.trelk->output(), floodLines(count, "\r\n", c.size) + kDisconnected, "flood 000000"), "")
+        EXPECT_EQ(endDifference(run.trelk->output(), floodLines(count, "\r\n", c.size) + kDisconnected,
+                                "flood 000000"),
+                  "")
             << count;
         EXPECT_LT(run.trelk->peakResidentKiB(), kFloodPeakLimitKiB) << flooded.dump();
         std::cout << c.what << ": " << count << " debug messages taken, peak resident "
