@@ -642,6 +642,31 @@ TEST(TrelkAfterLogin, AnApplicationThatStopsReadingHoldsAServerFloodAndLosesNoth
     EXPECT_TRUE(report.value("rekeyed", false)) << report.dump();
 }
 
+// The application asks for a key exchange while it reads no events and the server's channel
+// opens wait unread: the exchange waits until trelk has read and refused them, so the refusals are
+// not held in the exchange's queue behind the server's reply. The session goes on, every open is
+// answered and the exchange completes.
+TEST(TrelkAfterLogin, AKeyExchangeAskedWhileTheEventsAreUnreadWaitsForTheServerToPause)
+{
+    constexpr int kFlood = 60000; // refusals far beyond what the exchange's queue holds
+    AfterLogin run({"--acts", "flood,rekey", "--count", std::to_string(kFlood), "--text-hex", hex("flood"),
+                    "--reason-hex", hex("done")});
+    TrelkProcess &trelk = *run.trelk;
+    ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, "flood"); }, 30000))
+        << trelk.output() << events(trelk);
+    trelk.holdEvents(true);
+    ASSERT_TRUE(trelk.waitUntil([&] { return unreadFrom(run.server.port()) > 0; }, 30000));
+    trelk.channel().respond(kit::RepeatKeyExchange::frame);
+    trelk.waitForOutput("\x01never", 500); // the request taken while held
+    trelk.holdEvents(false);
+    EXPECT_TRUE(trelk.waitUntil([&] { return hasRekeyResult(trelk, 0) || trelk.exited(); }, 120000))
+        << events(trelk);
+    EXPECT_TRUE(hasRekeyResult(trelk, 0)) << trelk.output();
+    nlohmann::json report = run.finish();
+    EXPECT_EQ(report.value("refused", 0), kFlood) << report.dump();
+    EXPECT_TRUE(report.value("rekeyed", false)) << report.dump();
+}
+
 // The application's end of the event channel hangs up under a running session: trelk leaves it
 // out of its poll and sleeps, and still ends when told.
 TEST(TrelkAfterLogin, AnEventChannelThatHangsUpLeavesTrelkAsleep)
