@@ -584,6 +584,14 @@ size_t unreadFrom(int port)
     return unread;
 }
 
+// trelk asleep with the server's bytes waiting, twice a while apart, so that neither is a
+// moment's: it holds reading.
+bool holdsTheServer(TrelkProcess &trelk, int port)
+{
+    auto held = [&] { return asleep(trelk.pid()) && unreadFrom(port) > 0; };
+    return held() && !trelk.waitForOutput("\x01never", 100) && held();
+}
+
 // How many of `samples` looks, 20 ms apart, found trelk runnable, the terminal read meanwhile.
 int awakeSamples(TrelkProcess &trelk, int samples)
 {
@@ -613,10 +621,7 @@ TEST(TrelkAfterLogin, AnApplicationThatStopsReadingHoldsAServerFloodAndLosesNoth
     ASSERT_TRUE(trelk.waitUntil([&] { return eventsEqualTo(trelk, line) > 0; }, 30000))
         << trelk.output() << events(trelk);
     trelk.holdEvents(true);
-    // Held: asleep with the server's bytes waiting, a while apart, so that neither is a moment's.
-    auto held = [&] { return asleep(trelk.pid()) && unreadFrom(run.server.port()) > 0; };
-    ASSERT_TRUE(
-        trelk.waitUntil([&] { return held() && !trelk.waitForOutput("\x01never", 100) && held(); }, 30000))
+    ASSERT_TRUE(trelk.waitUntil([&] { return holdsTheServer(trelk, run.server.port()); }, 30000))
         << unreadFrom(run.server.port()) << " bytes unread";
     int client = sshtest::connectLoopback(socks);
     ASSERT_GE(client, 0);
@@ -655,7 +660,8 @@ TEST(TrelkAfterLogin, AKeyExchangeAskedWhileTheEventsAreUnreadWaitsForTheServerT
     ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, "flood"); }, 30000))
         << trelk.output() << events(trelk);
     trelk.holdEvents(true);
-    ASSERT_TRUE(trelk.waitUntil([&] { return unreadFrom(run.server.port()) > 0; }, 30000));
+    ASSERT_TRUE(trelk.waitUntil([&] { return holdsTheServer(trelk, run.server.port()); }, 30000))
+        << unreadFrom(run.server.port()) << " bytes unread";
     trelk.channel().respond(kit::RepeatKeyExchange::frame);
     trelk.waitForOutput("\x01never", 500); // the request taken while held
     trelk.holdEvents(false);
