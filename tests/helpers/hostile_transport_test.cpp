@@ -3,7 +3,7 @@
  * (fixtures/hostile_ssh_server.py): nothing is read while the host key waits for a decision and
  * little may be buffered before NEWKEYS, a re-exchange the server never completes ends at its
  * deadline, which stands still while reading is held, and one due during a hold waits for the
- * server to pause (a minute of reading at most), extension information after authentication ends
+ * server to pause (a minute of reading at most; a pause since the hold will do), extension information after authentication ends
  * the connection; and the re-exchange forced whatever the configured limits.
  */
 #include <gtest/gtest.h>
@@ -216,6 +216,24 @@ TEST(HostileTransport, AReExchangeWaitingForAPauseBeginsAfterAMinuteOfReadingAtM
     c.driver().holdInput(false);
     ASSERT_TRUE(c.runUntil([&] { return c.rekeys_done == 1; }, 10000)) << c.logs();
     EXPECT_EQ(c.rekeys_started, std::vector<RekeyReason>{RekeyReason::userRequest});
+}
+
+TEST(HostileTransport, AReExchangeAfterAHoldTheServerHasPausedSinceBeginsAtOnce)
+{
+    // The pause came between the release and the server's next message, which was just read.
+    test_support::TempDir dir;
+    const std::string go = dir.file("go");
+    ClockedClient client("connection", {"--acts", "pause,debug,rekey", "--display", "--go", go});
+    TestClient &c = client.c;
+    ASSERT_TRUE(client.logIn()) << c.logs();
+    c.driver().holdInput(true);
+    c.driver().holdInput(false);
+    client.clock += Millis(2000);
+    std::ofstream(go + ".1") << "go\n";
+    ASSERT_TRUE(c.runUntil([&] { return c.hasLog("Server debug message"); }, 10000)) << c.logs();
+    c.transport().requestRekey();
+    EXPECT_TRUE(c.transport().rekeying());
+    ASSERT_TRUE(c.runUntil([&] { return c.rekeys_done == 1; }, 10000)) << c.logs();
 }
 
 TEST(HostileTransport, MessagesWhereTheProtocolForbidsThemEndTheConnection)

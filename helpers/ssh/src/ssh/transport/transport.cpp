@@ -176,7 +176,7 @@ void Transport::receive(ByteView bytes)
         codec_.feed(bytes);
     }
     if (heldSincePause_)
-        quietFrom_ = now();
+        inputAfterHold();
     process();
     if (phase_ == Phase::firstKex && codec_.buffered() > maxUnkeyedInput)
         fail(Error::protocol, "Too much data from the server before the key exchange completed");
@@ -668,6 +668,19 @@ void Transport::requestRekey()
 bool Transport::pausedSinceHold() const
 {
     return !heldSincePause_ || (!readingHeld_ && now() - quietFrom_ >= rekeyPause);
+}
+
+// A pause before this input ends the wait a hold began, and a re-exchange that waited for it
+// begins, ahead of what the input may need answered.
+void Transport::inputAfterHold()
+{
+    const bool paused = pausedSinceHold();
+    quietFrom_ = now();
+    if (!paused)
+        return;
+    heldSincePause_ = false;
+    if (deferredRekey_)
+        beginRekey(*deferredRekey_);
 }
 
 // A re-exchange of ours begins now unless a hold may have left input unread: that is read and

@@ -156,6 +156,7 @@ private:
     bool compressionActive(const AlgorithmChoice &c) const;
     void checkRekeyTriggers();
     bool pausedSinceHold() const;
+    void inputAfterHold();
     void startRekey(RekeyReason why);
     void beginRekey(RekeyReason why);
     void flushHeld();
