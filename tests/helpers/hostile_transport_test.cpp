@@ -2,12 +2,17 @@
  * The library's transport in process against the hostile python3 server
  * (fixtures/hostile_ssh_server.py): nothing is read while the host key waits for a decision and
  * little may be buffered before NEWKEYS, a re-exchange the server never completes ends at its
- * deadline, which stands still while reading is held, extension information after authentication ends the connection; and the re-exchange forced whatever the configured limits.
+ * deadline, which stands still while reading is held, and one due during a hold waits for the
+ * server to pause (a minute of reading at most; a pause since the hold will do), extension information after authentication ends
+ * the connection; and the re-exchange forced whatever the configured limits.
  */
 #include <gtest/gtest.h>
 
 #include <sys/ioctl.h>
 
+#include <fstream>
+
+#include "../shared/temp_dir.h"
 #include "support/test_client.h"
 #include "support/trelk_harness.h"
 
@@ -41,14 +46,14 @@ TEST(HostileTransport, NothingIsReadWhileTheHostKeyWaitsAndLittleMayWaitUnkeyed)
 
 // A client of the hostile server in `mode` on a clock the test moves, logged in by "none".
 struct ClockedClient {
-    ClockedClient(const std::string &mode, const std::vector<std::string> &arguments)
-        : server(mode, arguments, kHostile), c(server.port(), onClock(clock))
+    ClockedClient(const std::string &mode, const std::vector<std::string> &arguments,
+                  TransportConfig config = {})
+        : server(mode, arguments, kHostile), c(server.port(), onClock(clock, std::move(config)))
     {
     }
 
-    static TransportConfig onClock(Millis &clock)
+    static TransportConfig onClock(Millis &clock, TransportConfig config)
     {
-        TransportConfig config;
         config.monotonic = [&clock] { return clock; };
         return config;
     }
@@ -108,16 +113,16 @@ int unread(int fd)
 
 TEST(HostileTransport, AReExchangeDeadlineCountsOnlyTheTimeTheServerIsRead)
 {
-    // The exchange starts while reading is held and the held time is twice the deadline: a
-    // server that answered meanwhile is read once the hold ends, one that never answers still
-    // ends the connection after its deadline's worth of reading.
+    // The exchange starts as reading is held and the held time is twice the deadline: a server
+    // that answered meanwhile is read once the hold ends, one that never answers still ends the
+    // connection after its deadline's worth of reading.
     for (bool answers : {true, false}) {
         SCOPED_TRACE(answers ? "answered while held" : "never answered");
         ClockedClient client(answers ? "connection" : "logged-in", {"--acts", "rekey"});
         TestClient &c = client.c;
         ASSERT_TRUE(client.logIn()) << c.logs();
-        c.driver().holdInput(true);
         c.transport().requestRekey();
+        c.driver().holdInput(true);
         ASSERT_TRUE(c.runUntil(
             [&] { return c.transport().output().empty() && (!answers || unread(c.driver().fd()) > 0); },
             10000));
@@ -140,6 +145,95 @@ TEST(HostileTransport, AReExchangeDeadlineCountsOnlyTheTimeTheServerIsRead)
         c.driver().holdInput(false);
         client.expectEndAfter(Millis(50000));
     }
+}
+
+TEST(HostileTransport, AReExchangeDueWhileReadingIsHeldWaitsForTheServerToPause)
+{
+    // The server floods channel opens into the hold and answers a re-exchange only once it has
+    // counted every refusal: begun during the hold, the refusals would wait in the exchange's
+    // queue (made small here) behind its reply, and overflow it.
+    constexpr int opens = 5000;
+    TransportConfig config;
+    config.maxHeldBytes = 64 * 1024;
+    for (bool timer : {false, true}) {
+        SCOPED_TRACE(timer ? "the rekey timer" : "asked for");
+        test_support::TempDir dir;
+        const std::string go = dir.file("go");
+        ClockedClient client(
+            "connection", {"--acts", "pause,flood,pause,rekey", "--count", std::to_string(opens), "--go", go},
+            config);
+        TestClient &c = client.c;
+        ASSERT_TRUE(client.logIn()) << c.logs();
+        c.connection();
+        c.driver().holdInput(true);
+        std::ofstream(go + ".1") << "go\n";
+        if (timer) {
+            client.clock += std::chrono::minutes(60);
+            c.transport().tick();
+        } else {
+            c.transport().requestRekey();
+        }
+        ASSERT_TRUE(c.runUntil([&] { return unread(c.driver().fd()) > 0; }, 10000));
+        EXPECT_FALSE(c.transport().rekeying());
+        EXPECT_EQ(c.driver().timeoutMs(), -1);
+        c.driver().holdInput(false);
+
+        // Every open is answered at once; with the clock standing the server never pauses.
+        ASSERT_TRUE(c.runUntil([&] { return client.server.peek().value("refused", 0) == opens; }, 60000))
+            << c.logs();
+        EXPECT_TRUE(c.rekeys_started.empty());
+        EXPECT_EQ(c.driver().timeoutMs(), 2000);
+        client.clock += Millis(2000);
+        c.transport().tick();
+        ASSERT_TRUE(c.transport().rekeying());
+        std::ofstream(go + ".2") << "go\n";
+        ASSERT_TRUE(c.runUntil([&] { return c.rekeys_done == 1; }, 30000)) << c.logs();
+        EXPECT_EQ(c.rekeys_started,
+                  std::vector<RekeyReason>{timer ? RekeyReason::timeout : RekeyReason::userRequest});
+        // The session goes on to the server's own end after its acts.
+        ASSERT_TRUE(c.runUntil([&] { return c.closed.has_value(); }, 30000));
+        EXPECT_EQ(c.closed->error, Error::peerDisconnected) << c.closed->message;
+    }
+}
+
+TEST(HostileTransport, AReExchangeWaitingForAPauseBeginsAfterAMinuteOfReadingAtMost)
+{
+    // Reading resumed for 1.5 s at a time never sees the 2 s pause; the held time between does
+    // not count towards the minute.
+    ClockedClient client("connection", {"--acts", "rekey"});
+    TestClient &c = client.c;
+    ASSERT_TRUE(client.logIn()) << c.logs();
+    c.driver().holdInput(true);
+    c.transport().requestRekey();
+    for (int reading = 1500; reading <= 60000; reading += 1500) {
+        client.clock += Millis(30000);
+        c.driver().holdInput(false);
+        client.clock += Millis(1500);
+        c.transport().tick();
+        ASSERT_EQ(c.transport().rekeying(), reading == 60000) << reading;
+        c.driver().holdInput(true);
+    }
+    c.driver().holdInput(false);
+    ASSERT_TRUE(c.runUntil([&] { return c.rekeys_done == 1; }, 10000)) << c.logs();
+    EXPECT_EQ(c.rekeys_started, std::vector<RekeyReason>{RekeyReason::userRequest});
+}
+
+TEST(HostileTransport, AReExchangeAfterAHoldTheServerHasPausedSinceBeginsAtOnce)
+{
+    // The pause came between the release and the server's next message, which was just read.
+    test_support::TempDir dir;
+    const std::string go = dir.file("go");
+    ClockedClient client("connection", {"--acts", "pause,debug,rekey", "--display", "--go", go});
+    TestClient &c = client.c;
+    ASSERT_TRUE(client.logIn()) << c.logs();
+    c.driver().holdInput(true);
+    c.driver().holdInput(false);
+    client.clock += Millis(2000);
+    std::ofstream(go + ".1") << "go\n";
+    ASSERT_TRUE(c.runUntil([&] { return c.hasLog("Server debug message"); }, 10000)) << c.logs();
+    c.transport().requestRekey();
+    EXPECT_TRUE(c.transport().rekeying());
+    ASSERT_TRUE(c.runUntil([&] { return c.rekeys_done == 1; }, 10000)) << c.logs();
 }
 
 TEST(HostileTransport, MessagesWhereTheProtocolForbidsThemEndTheConnection)

@@ -644,6 +644,14 @@ size_t unreadFrom(int port)
     return unread;
 }
 
+// trelk asleep with the server's bytes waiting, twice a while apart, so that neither is a
+// moment's: it holds reading.
+bool holdsTheServer(TrelkProcess &trelk, int port)
+{
+    auto held = [&] { return asleep(trelk.pid()) && unreadFrom(port) > 0; };
+    return held() && !trelk.waitForOutput("\x01never", 100) && held();
+}
+
 // How many of `samples` looks, 20 ms apart, found trelk runnable, the terminal read meanwhile.
 int awakeSamples(TrelkProcess &trelk, int samples)
 {
@@ -673,10 +681,7 @@ TEST(TrelkAfterLogin, AnApplicationThatStopsReadingHoldsAServerFloodAndLosesNoth
     ASSERT_TRUE(trelk.waitUntil([&] { return eventsEqualTo(trelk, line) > 0; }, 30000))
         << trelk.output() << events(trelk);
     trelk.holdEvents(true);
-    // Held: asleep with the server's bytes waiting, a while apart, so that neither is a moment's.
-    auto held = [&] { return asleep(trelk.pid()) && unreadFrom(run.server.port()) > 0; };
-    ASSERT_TRUE(
-        trelk.waitUntil([&] { return held() && !trelk.waitForOutput("\x01never", 100) && held(); }, 30000))
+    ASSERT_TRUE(trelk.waitUntil([&] { return holdsTheServer(trelk, run.server.port()); }, 30000))
         << unreadFrom(run.server.port()) << " bytes unread";
     int client = sshtest::connectLoopback(socks);
     ASSERT_GE(client, 0);
@@ -783,6 +788,33 @@ TEST(TrelkAfterLogin, RefusalsOfWhatTheServerOpensAreLoggedOnceAndCounted)
         EXPECT_LE(occurrences(log, c.total.substr(c.total.find("20000") + 5)), 4u) << log;
         EXPECT_LE(std::count(log.begin(), log.end(), '\n'), 60) << log;
     }
+}
+
+// The application asks for a key exchange while it reads no events, so that the server's
+// displayed messages and the channel opens behind them wait unread: the exchange waits until
+// trelk has read them and refused the opens, so the refusals are not held in the exchange's queue
+// behind the server's reply. The session goes on, every open is answered and the exchange
+// completes.
+TEST(TrelkAfterLogin, AKeyExchangeAskedWhileTheEventsAreUnreadWaitsForTheServerToPause)
+{
+    constexpr int kFlood = 60000; // refusals far beyond what the exchange's queue holds
+    AfterLogin run({"--acts", "debugs,flood,rekey", "--count", std::to_string(kFlood), "--text-hex", hex("flood"),
+                    "--reason-hex", hex("done")});
+    TrelkProcess &trelk = *run.trelk;
+    ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, "flood"); }, 30000))
+        << trelk.output() << events(trelk);
+    trelk.holdEvents(true);
+    ASSERT_TRUE(trelk.waitUntil([&] { return holdsTheServer(trelk, run.server.port()); }, 30000))
+        << unreadFrom(run.server.port()) << " bytes unread";
+    trelk.channel().respond(kit::RepeatKeyExchange::frame);
+    trelk.waitForOutput("\x01never", 500); // the request taken while held
+    trelk.holdEvents(false);
+    EXPECT_TRUE(trelk.waitUntil([&] { return hasRekeyResult(trelk, 0) || trelk.exited(); }, 120000))
+        << events(trelk);
+    EXPECT_TRUE(hasRekeyResult(trelk, 0)) << trelk.output();
+    nlohmann::json report = run.finish();
+    EXPECT_EQ(report.value("refused", 0), kFlood) << report.dump();
+    EXPECT_TRUE(report.value("rekeyed", false)) << report.dump();
 }
 
 // The application's end of the event channel hangs up under a running session: trelk leaves it

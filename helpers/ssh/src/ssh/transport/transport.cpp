@@ -31,6 +31,11 @@ constexpr size_t maxUnkeyedInput = 2 * maxPacket;
 constexpr size_t heldPacketOverhead = 64;
 constexpr uint64_t maxPacketsPerKey = uint64_t{1} << 31;
 constexpr uint64_t maxSmallBlockBytes = uint64_t{1} << 30;
+// After a hold, a re-exchange of ours waits for the server to send nothing for rekeyPause of
+// reading, as what the hold left unread may need answers; a server that never pauses is re-keyed
+// after rekeyDeferral all the same.
+constexpr Millis rekeyPause = std::chrono::seconds(2);
+constexpr Millis rekeyDeferral = std::chrono::seconds(60);
 
 constexpr std::array<std::string_view, 16> disconnectReasons{"unknown reason",
                                                              "host not allowed to connect",
@@ -76,7 +81,6 @@ bool rekeyForced(uint64_t packets, uint64_t bytes, const CipherAlg &cipher)
 
 struct Transport::KexState {
     bool first = false;
-    Millis waitedFrom{0}; // the deadline's start: when the exchange began, moved on by each hold since
     RekeyReason reason{};
     bool sentKexinit = false, gotKexinit = false;
     bool exchanged = false, sentNewkeys = false, gotNewkeys = false;
@@ -171,6 +175,8 @@ void Transport::receive(ByteView bytes)
     } else {
         codec_.feed(bytes);
     }
+    if (heldSincePause_)
+        inputAfterHold();
     process();
     if (phase_ == Phase::firstKex && codec_.buffered() > maxUnkeyedInput)
         fail(Error::protocol, "Too much data from the server before the key exchange completed");
@@ -655,44 +661,85 @@ bool Transport::canSend() const { return phase_ != Phase::closed && heldBytes_ <
 
 void Transport::requestRekey()
 {
-    if (phase_ == Phase::open && !kex_)
-        beginRekey(RekeyReason::userRequest);
+    if (phase_ == Phase::open && !kex_ && !deferredRekey_)
+        startRekey(RekeyReason::userRequest);
+}
+
+bool Transport::pausedSinceHold() const
+{
+    return !heldSincePause_ || (!readingHeld_ && now() - quietFrom_ >= rekeyPause);
+}
+
+// A pause before this input ends the wait a hold began, and a re-exchange that waited for it
+// begins, ahead of what the input may need answered.
+void Transport::inputAfterHold()
+{
+    const bool paused = pausedSinceHold();
+    quietFrom_ = now();
+    if (!paused)
+        return;
+    heldSincePause_ = false;
+    if (deferredRekey_)
+        beginRekey(*deferredRekey_);
+}
+
+// A re-exchange of ours begins now unless a hold may have left input unread: that is read and
+// answered first, as every answer owed during the exchange would wait in held_ behind the
+// server's reply.
+void Transport::startRekey(RekeyReason why)
+{
+    if (pausedSinceHold()) {
+        heldSincePause_ = false;
+        return beginRekey(why);
+    }
+    if (deferredRekey_)
+        return;
+    deferredRekey_ = why;
+    waitedFrom_ = now();
 }
 
 void Transport::beginRekey(RekeyReason why)
 {
+    deferredRekey_.reset();
     log(std::string(rekeyLine(why)));
     emit(event::RekeyStarted{why});
     kex_ = std::make_unique<KexState>();
     kex_->reason = why;
-    kex_->waitedFrom = now();
+    waitedFrom_ = now();
     if (Error e = sendKexinit(); e != Error::none)
         fail(e);
 }
 
+// The configured limit may wait for a hold's input to be read; the cipher's own may not.
 void Transport::checkRekeyTriggers()
 {
     if (phase_ != Phase::open || kex_)
         return;
     const uint64_t limit = config_.rekeyBytes;
-    auto due = [&](uint64_t packets, uint64_t bytes, const CipherAlg *cipher) {
-        return (limit != 0 && bytes >= limit) || rekeyForced(packets, bytes, *cipher);
-    };
-    if (due(codec_.packetsOut(), codec_.bytesOut(), negotiated_.cipherOutAlg))
+    const uint64_t bytesOut = codec_.bytesOut(), bytesIn = codec_.bytesIn();
+    if (rekeyForced(codec_.packetsOut(), bytesOut, *negotiated_.cipherOutAlg))
         beginRekey(RekeyReason::dataSent);
-    else if (due(codec_.packetsIn(), codec_.bytesIn(), negotiated_.cipherInAlg))
+    else if (rekeyForced(codec_.packetsIn(), bytesIn, *negotiated_.cipherInAlg))
         beginRekey(RekeyReason::dataReceived);
+    else if (limit != 0 && bytesOut >= limit)
+        startRekey(RekeyReason::dataSent);
+    else if (limit != 0 && bytesIn >= limit)
+        startRekey(RekeyReason::dataReceived);
 }
 
 std::optional<Millis> Transport::nextDeadline() const
 {
     if (phase_ != Phase::open)
         return std::nullopt;
+    if (readingHeld_ && (kex_ || deferredRekey_))
+        return std::nullopt;
     if (kex_) {
-        if (config_.rekeyTimeout.count() <= 0 || readingHeld_)
+        if (config_.rekeyTimeout.count() <= 0)
             return std::nullopt;
-        return kex_->waitedFrom + config_.rekeyTimeout;
+        return waitedFrom_ + config_.rekeyTimeout;
     }
+    if (deferredRekey_)
+        return std::min(quietFrom_ + rekeyPause, waitedFrom_ + rekeyDeferral);
     if (config_.rekeyInterval.count() <= 0)
         return std::nullopt;
     return lastKex_ + config_.rekeyInterval;
@@ -704,10 +751,14 @@ void Transport::holdReading(bool held)
         return;
     readingHeld_ = held;
     const Millis at = now();
-    if (held)
+    if (held) {
         readingHeldSince_ = at;
-    else if (kex_)
-        kex_->waitedFrom += at - std::max(readingHeldSince_, kex_->waitedFrom);
+        heldSincePause_ = true;
+        return;
+    }
+    quietFrom_ = at;
+    if (kex_ || deferredRekey_)
+        waitedFrom_ += at - std::max(readingHeldSince_, waitedFrom_);
 }
 
 void Transport::tick()
@@ -717,7 +768,11 @@ void Transport::tick()
         return;
     if (kex_)
         return fail(Error::kexFailed, "The server did not complete the key re-exchange in time");
-    beginRekey(RekeyReason::timeout);
+    if (deferredRekey_) {
+        heldSincePause_ = false;
+        return beginRekey(*deferredRekey_);
+    }
+    startRekey(RekeyReason::timeout);
 }
 
 } // namespace ssh

@@ -92,10 +92,15 @@ public:
     void decodeWaiting() { process(); }
     // The caller holds reading, or reads again. While held a started re-exchange's deadline
     // stands still, as the server's answer may wait unread; it runs on when reading resumes.
+    // A re-exchange of ours due after a hold waits until the server has sent nothing for a while
+    // of reading (or a minute of reading has passed without such a pause): what the hold left
+    // unread would otherwise have to be answered into the queue of a re-exchange whose reply
+    // waits behind it.
     void holdReading(bool held);
     ByteView output() const { return out_; }
     void consumeOutput(size_t n);
-    // The re-exchange timer, or while a re-exchange runs and reading is not held, its deadline.
+    // The re-exchange timer, or while a re-exchange runs (or waits for the server to pause) and
+    // reading is not held, when its wait ends.
     std::optional<Millis> nextDeadline() const;
     // The monotonic clock nextDeadline() is on (the configured one).
     Millis now() const;
@@ -150,6 +155,9 @@ private:
     Error install(bool outbound);
     bool compressionActive(const AlgorithmChoice &c) const;
     void checkRekeyTriggers();
+    bool pausedSinceHold() const;
+    void inputAfterHold();
+    void startRekey(RekeyReason why);
     void beginRekey(RekeyReason why);
     void flushHeld();
 
@@ -182,6 +190,12 @@ private:
     bool inputWaiting_ = false;
     bool readingHeld_ = false;
     Millis readingHeldSince_{0};
+    bool heldSincePause_ = false; // reading was held, and the server has not paused since
+    Millis quietFrom_{0}; // since a hold: the last input, or the release if later
+    std::optional<RekeyReason> deferredRekey_;
+    // The start of what waits on the server (a started re-exchange, or one waiting for it to
+    // pause), moved on by each hold since.
+    Millis waitedFrom_{0};
 };
 
 } // namespace ssh
