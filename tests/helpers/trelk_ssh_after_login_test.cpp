@@ -798,8 +798,8 @@ TEST(TrelkAfterLogin, RefusalsOfWhatTheServerOpensAreLoggedOnceAndCounted)
 TEST(TrelkAfterLogin, AKeyExchangeAskedWhileTheEventsAreUnreadWaitsForTheServerToPause)
 {
     constexpr int kFlood = 60000; // refusals far beyond what the exchange's queue holds
-    AfterLogin run({"--acts", "debugs,flood,rekey", "--count", std::to_string(kFlood), "--text-hex", hex("flood"),
-                    "--reason-hex", hex("done")});
+    AfterLogin run({"--acts", "debugs,flood,rekey", "--count", std::to_string(kFlood), "--text-hex",
+                    hex("flood"), "--reason-hex", hex("done")});
     TrelkProcess &trelk = *run.trelk;
     ASSERT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, "flood"); }, 30000))
         << trelk.output() << events(trelk);
