@@ -542,6 +542,13 @@ TEST(TrelkChannelLimit, RefusalsAtTheChannelLimitAreLoggedOnceWithTheReason)
     for (int i = 3; i < 5; i++)
         EXPECT_EQ(closed[i].get(), std::string("\x05\x00\x05\x01\x00\x01\x00\x00\x00\x00\x00\x00", 12));
     const std::string full = " refused a connection: 1024 channels are open, the most one connection carries";
+    // A client sees its close before the application has read the line trelk wrote after it.
+    EXPECT_TRUE(trelk.waitUntil(
+        [&] {
+            return occurrences(events(trelk), localLine + full) > 0 &&
+                   occurrences(events(trelk), socksLine + full) > 0;
+        },
+        30000));
     EXPECT_EQ(occurrences(events(trelk), localLine + full), 1u) << events(trelk);
     EXPECT_EQ(occurrences(events(trelk), socksLine + full), 1u) << events(trelk);
     trelk.hangUp();
