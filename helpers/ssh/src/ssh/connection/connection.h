@@ -57,8 +57,9 @@ public:
     // A global request; with a reply handler it asks for a reply.
     void globalRequest(std::string_view name, ByteView args, GlobalReply on_reply = nullptr);
 
-    // `held`, when given, says that the log's reader is behind: the sources of lines that local
-    // clients can set off (the forwarding listeners) then wait.
+    // `held`, when given, says that whoever reads the lines takes no more for now (the event
+    // channel backlogged, or the terminal full): the sources of lines that local clients can set
+    // off (the forwarding listeners) then wait.
     void setLog(std::function<void(std::string)> log, std::function<bool()> held = nullptr)
     {
         log_ = std::move(log);
