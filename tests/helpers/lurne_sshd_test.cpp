@@ -4,8 +4,10 @@
  * move exact bytes (names with spaces and quotes, absolute and relative paths), a failing or
  * malformed command answers and prompts again, close and open keep the one connection target,
  * and quit or the end of input ends the console; ls lists a folder at its bound of entries and
- * names the bound past it; an open jump user is asked first; a hang-up ends it while a long
- * listing waits for a terminal left unread. Also its command line.
+ * names the bound past it; an open jump user is asked first; a hang-up ends it within a second
+ * while a long listing waits for a terminal left unread; Ctrl-C cancels a get or a put and the
+ * console goes on, and SIGTERM or a hang-up during a get ends it, each leaving no partial
+ * download and saying the copy was cancelled. Also its command line.
  */
 #include "support/local_files.h"
 #include "support/tcp_peers.h"
@@ -14,9 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -49,6 +56,12 @@ protected:
         SharedSshdTest::SetUp();
         if (HasFatalFailure())
             return;
+        startConsole();
+    }
+
+    // A console of its own, at its first prompt.
+    void startConsole()
+    {
         console_ = std::make_unique<HelperProcess>(
             helperPath("lurne"),
             std::vector<std::string>{"-P", std::to_string(server_->port()), "-noagent", "-l", "root", "-i",
@@ -131,7 +144,99 @@ TEST_F(LurneSshd, AHangUpEndsTheConsoleWhileItsTerminalIsUnread)
     ASSERT_TRUE(console_->waitForOutput("entry-", 30000)) << console_->output();
     console_->readTerminal(false);
     console_->hangUp();
+    const auto hungUp = std::chrono::steady_clock::now();
     EXPECT_EQ(console_->waitExit(30000), 1);
+    const auto took = std::chrono::steady_clock::now() - hungUp;
+    EXPECT_LT(took, std::chrono::seconds(1))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+        << " ms from the hang-up to the exit";
+}
+
+// Ctrl-C cancels the command under way and the console goes on: a get's local file is gone, a
+// put's remote partial stays, each says so on the terminal and in the Event Log and prompts again,
+// and the next command runs on the same session. At the prompt Ctrl-C drops the line typed so far,
+// also the part the console has read.
+TEST_F(LurneSshd, CtrlCCancelsTheCommandAndTheConsoleGoesOn)
+{
+    struct Case {
+        const char *command;
+        bool leavesTarget;
+    };
+    const fs::path local = local_.path(), served = served_.path();
+    // The prompt after the n-th, and the console still running.
+    auto promptedAgain = [this](std::size_t n) {
+        console_->waitUntil([&] { return count(console_->output(), "lurne> ") > n || console_->exited(); },
+                            30000);
+        EXPECT_FALSE(console_->exited()) << "Ctrl-C ended the console: " << console_->output();
+        return count(console_->output(), "lurne> ") > n;
+    };
+    for (const Case &c : {Case{"get", false}, Case{"put", true}}) {
+        SCOPED_TRACE(c.command);
+        const bool get = std::string_view(c.command) == "get";
+        // A large sparse file keeps the copy busy for far longer than the test waits.
+        const fs::path source = (get ? served : local) / "big";
+        const fs::path target = (get ? local : served) / "copy of big";
+        sshtest::writeSparseFile(source, std::uint64_t(16) << 30);
+        const std::size_t prompts = count(console_->output(), "lurne> ");
+        const std::size_t before = console_->output().size();
+        console_->type(std::string(c.command) + " " + quoted(source) + " " + quoted(target) + "\r");
+        ASSERT_TRUE(console_->waitUntil(
+            [&] { return sshtest::fileSize(target).value_or(0) >= (1u << 20) || console_->exited(); }, 30000))
+            << console_->output();
+        console_->type("\x03");
+        ASSERT_TRUE(promptedAgain(prompts)) << console_->output().substr(before);
+        const std::string said = console_->output().substr(before);
+        EXPECT_NE(said.find("\nThe copy was cancelled."), std::string::npos) << said;
+        EXPECT_NE(events(*console_).find("The copy was cancelled."), std::string::npos) << events(*console_);
+        if (c.leavesTarget)
+            EXPECT_GE(sshtest::fileSize(target).value_or(0), 1u << 20) << "the remote partial went";
+        else
+            EXPECT_FALSE(sshtest::fileSize(target))
+                << *sshtest::fileSize(target) << " bytes left at the target";
+        EXPECT_NE(command("pwd").find("Remote directory is /"), std::string::npos);
+        fs::remove(source);
+        fs::remove(target);
+    }
+    // At the prompt: half a line, which ^D hands to the console unfinished, then Ctrl-C.
+    const std::size_t prompts = count(console_->output(), "lurne> ");
+    console_->type("rm " + quoted(served / "typed") + "\x04");
+    ASSERT_TRUE(console_->waitUntil([&] { return console_->unreadInput() == 0; }));
+    console_->type("\x03");
+    ASSERT_TRUE(promptedAgain(prompts)) << console_->output();
+    std::string said = command("pwd");
+    EXPECT_NE(said.find("Remote directory is /"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Error"), std::string::npos) << said;
+    EXPECT_FALSE(console_->exited());
+}
+
+// SIGTERM or a hang-up during a get ends the console with status 1, not by the signal, saying the
+// copy was cancelled, and nothing stays at the target.
+TEST_F(LurneSshd, SigtermOrAHangUpDuringAGetEndsTheConsoleCleanly)
+{
+    struct Case {
+        const char *name;
+        std::function<void(HelperProcess &)> signal;
+    };
+    const fs::path source = fs::path(served_.path()) / "big";
+    sshtest::writeSparseFile(source, std::uint64_t(16) << 30);
+    for (const Case &c :
+         {Case{"SIGTERM", [](HelperProcess &lurne) { ASSERT_EQ(kill(lurne.pid(), SIGTERM), 0); }},
+          Case{"hang-up", [](HelperProcess &lurne) { lurne.hangUp(); }}}) {
+        SCOPED_TRACE(c.name);
+        if (console_->exited())
+            startConsole();
+        const fs::path target = fs::path(local_.path()) / (std::string("copy of big, ") + c.name);
+        console_->type("get " + quoted(source) + " " + quoted(target) + "\r");
+        ASSERT_TRUE(console_->waitUntil(
+            [&] { return sshtest::fileSize(target).value_or(0) >= (1u << 20) || console_->exited(); }, 30000))
+            << console_->output();
+        c.signal(*console_);
+        EXPECT_EQ(console_->waitExit(10000), 1) << console_->output();
+        EXPECT_NE(console_->output().find("\nThe copy was cancelled."), std::string::npos)
+            << console_->output();
+        EXPECT_NE(events(*console_).find("The copy was cancelled."), std::string::npos) << events(*console_);
+        EXPECT_FALSE(sshtest::fileSize(target)) << *sshtest::fileSize(target) << " bytes left at the target";
+    }
 }
 
 // Names with spaces, quotes and backslashes, absolute and relative to both directories.

@@ -1,7 +1,7 @@
 /*
  * vosk keeping and resuming a one-file copy. Live interruptions run on the asyncssh fixture in
  * its "files" mode (paced while a "pace" file exists, cut when a "drop" file appears): a cut
- * connection, a hang-up and SIGTERM, each resumed to the exact bytes, SIGKILL at random moments,
+ * connection, a hang-up, SIGTERM and Ctrl-C, each resumed to the exact bytes, SIGKILL at random moments,
  * an upload stopped before anything was committed whose remote partial is still verified whole,
  * and a remote file without write access. Resumes against OpenSSH sshd with internal-sftp start from
  * states made by hand: the exact continuation, and every refusal (a changed remote source, an
@@ -183,19 +183,22 @@ protected:
 
 using PacedUpload = OnPacedServer<::testing::Test>;
 
-// A copy cut off by the server, hung up or terminated keeps its partial and its resume file, and
-// continues from a nonzero byte to the exact bytes. A download is interrupted as soon as its partial file
-// holds 64 KiB, so its offset comes from what the interruption recorded; an upload once its
-// server-synced count has.
+// A copy cut off by the server, hung up, terminated or stopped by Ctrl-C keeps its partial and its
+// resume file, ends with status 1 (a signal's end saying the copy was cancelled), and continues from
+// a nonzero byte to the exact bytes. A download is interrupted as soon as its partial file holds 64
+// KiB, so its offset comes from what the interruption recorded; an upload once its server-synced
+// count has.
 TEST_P(PacedCopies, AnInterruptedCopyResumesToTheExactBytes)
 {
     struct Case {
         const char *name;
         std::function<void(HelperProcess &)> interrupt;
+        bool cancelled; // by a signal
     };
-    for (const Case &c : {Case{"cut", [this](HelperProcess &) { paced_.drop(); }},
-                          Case{"hang-up", [](HelperProcess &vosk) { vosk.hangUp(); }},
-                          Case{"terminated", [](HelperProcess &vosk) { kill(vosk.pid(), SIGTERM); }}}) {
+    for (const Case &c : {Case{"cut", [this](HelperProcess &) { paced_.drop(); }, false},
+                          Case{"hang-up", [](HelperProcess &vosk) { vosk.hangUp(); }, true},
+                          Case{"terminated", [](HelperProcess &vosk) { kill(vosk.pid(), SIGTERM); }, true},
+                          Case{"Ctrl-C", [](HelperProcess &vosk) { vosk.type("\x03"); }, true}}) {
         SCOPED_TRACE(c.name);
         TempDir local, served;
         KeptCopy copy = keptCopy(GetParam(), local, served);
@@ -204,7 +207,8 @@ TEST_P(PacedCopies, AnInterruptedCopyResumesToTheExactBytes)
             return (GetParam() == Way::download ? copy.partialSize() : copy.committed()) >= 65536;
         };
         Outcome cut = runCopy(paced_.login(), copy, enough, c.interrupt);
-        EXPECT_NE(cut.status, 0) << cut.output;
+        EXPECT_EQ(cut.status, 1) << cut.output;
+        EXPECT_EQ(cut.events.find("The copy was cancelled.") != std::string::npos, c.cancelled) << cut.events;
         ASSERT_TRUE(fs::exists(copy.resume)) << cut.output;
         EXPECT_LT(copy.partialSize(), kSize);
         EXPECT_GE(copy.committed(), 65536u);

@@ -4,11 +4,12 @@
  * byte for byte, with names full of shell, quoting, wildcard and non-ASCII characters; every
  * download refusal (links, a FIFO, too deep, too many entries, an existing local name) leaving
  * nothing behind; several uploads onto a remote file; kept times; pins; agent use; a jump host;
- * asked user names and passwords; a hang-up in the middle of a copy, and a SIGTERM while the
- * terminal is left unread. Against the asyncssh fixture: unsafe listings, and channels the server
+ * asked user names and passwords; a hang-up in the middle of a copy, Ctrl-C, SIGTERM or a hang-up
+ * cancelling a download or an upload, and a SIGTERM while the terminal is left unread. Against the asyncssh fixture: unsafe listings, and channels the server
  * opens while a download waits on it.
  */
 #include "../shared/ssh_agent_process.h"
+#include "support/local_files.h"
 #include "support/shared_sshd_test.h"
 #include "support/trelk_application.h"
 
@@ -513,8 +514,7 @@ TEST_F(VoskSshd, AHangUpEndsACopyAtOnce)
 {
     // A large sparse file keeps the upload busy long enough to be hung up in the middle.
     fs::path big = fs::path(local_.path()) / "big";
-    writeFile(big, "");
-    fs::resize_file(big, std::uintmax_t(16) << 30);
+    sshtest::writeSparseFile(big, std::uint64_t(16) << 30);
     TrelkApplication app;
     HelperProcess vosk(helperPath("vosk"), keyLogin({big.string(), remote(fs::path(served_.path()) / "big")}),
                        copyEnvironment(), true);
@@ -528,8 +528,55 @@ TEST_F(VoskSshd, AHangUpEndsACopyAtOnce)
     EXPECT_NE(*status, 0);
 }
 
+// Ctrl-C on the terminal, SIGTERM or a hang-up once the copy has written a MiB: vosk ends with
+// status 1, not by the signal, saying on the terminal (on a line of its own, past the progress
+// line) and in the Event Log that the copy was cancelled. What a download wrote is gone; an
+// upload's remote partial stays.
+TEST_F(VoskSshd, ASignalCancelsACopyAndTheDownloadLeavesNothing)
+{
+    struct Case {
+        const char *name;
+        bool download; // else an upload
+        std::function<void(HelperProcess &)> signal;
+    };
+    auto interrupt = [](HelperProcess &vosk) { vosk.type("\x03"); };
+    auto terminate = [](HelperProcess &vosk) { ASSERT_EQ(kill(vosk.pid(), SIGTERM), 0); };
+    auto hangUp = [](HelperProcess &vosk) { vosk.hangUp(); };
+    const fs::path local = local_.path(), served = served_.path();
+    for (const Case &c :
+         {Case{"download, Ctrl-C", true, interrupt}, Case{"download, SIGTERM", true, terminate},
+          Case{"download, hang-up", true, hangUp}, Case{"upload, Ctrl-C", false, interrupt}}) {
+        SCOPED_TRACE(c.name);
+        const bool download = c.download;
+        // A large sparse file keeps the copy busy for far longer than the test waits.
+        const fs::path source = (download ? served : local) / "big";
+        const fs::path target = (download ? local : served) / (std::string("copy of big, ") + c.name);
+        sshtest::writeSparseFile(source, std::uint64_t(16) << 30);
+        TrelkApplication app;
+        HelperProcess vosk(helperPath("vosk"),
+                           keyLogin(download ? std::vector<std::string>{remote(source), target.string()}
+                                             : std::vector<std::string>{source.string(), remote(target)}),
+                           copyEnvironment(), true);
+        vosk.onMessage = std::ref(app);
+        ASSERT_TRUE(vosk.waitUntil(
+            [&] { return sshtest::fileSize(target).value_or(0) >= (1u << 20) || vosk.exited(); }, 30000))
+            << vosk.output() << events(vosk);
+        ASSERT_FALSE(vosk.exited()) << vosk.output() << events(vosk);
+        c.signal(vosk);
+        EXPECT_EQ(vosk.waitExit(10000), 1) << vosk.output() << events(vosk);
+        EXPECT_NE(vosk.output().find("\nThe copy was cancelled."), std::string::npos) << vosk.output();
+        EXPECT_NE(events(vosk).find("The copy was cancelled."), std::string::npos) << events(vosk);
+        if (download)
+            EXPECT_FALSE(sshtest::fileSize(target))
+                << *sshtest::fileSize(target) << " bytes left at the target";
+        else
+            EXPECT_GE(sshtest::fileSize(target).value_or(0), 1u << 20) << "the remote partial went";
+    }
+}
+
 // The terminal left unread from the start: the progress lines wait in vosk's own queue, the copy
-// goes on past what the terminal holds, and SIGTERM still ends it at once.
+// goes on past what the terminal holds, and SIGTERM still ends it at once, within a second, the
+// Event Log told.
 TEST_F(VoskSshd, ASigtermEndsACopyWhoseTerminalIsUnread)
 {
     constexpr int kFiles = 20000;
@@ -554,7 +601,13 @@ TEST_F(VoskSshd, ASigtermEndsACopyWhoseTerminalIsUnread)
         << uploaded() << " files uploaded, the terminal unread" << events(vosk);
     ASSERT_FALSE(vosk.exited()) << events(vosk);
     ASSERT_EQ(kill(vosk.pid(), SIGTERM), 0);
+    const auto signalled = std::chrono::steady_clock::now();
     EXPECT_EQ(vosk.waitExit(30000), 1) << uploaded() << " files uploaded" << events(vosk);
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    EXPECT_LT(took, std::chrono::seconds(1))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+        << " ms from SIGTERM to the exit";
+    EXPECT_NE(events(vosk).find("The copy was cancelled."), std::string::npos) << events(vosk);
 }
 
 // The jump host is a second sshd; the destination is reached through its channel.

@@ -3,7 +3,10 @@
  */
 #include "local_files.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace sshtest {
@@ -25,6 +28,21 @@ void writePatternFile(const std::string &path, uint64_t size, uint64_t seed)
             return;
         written += n;
     }
+}
+
+void writeSparseFile(const std::string &path, uint64_t size)
+{
+    LocalFile f(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (f.fd < 0 || ftruncate(f.fd, static_cast<off_t>(size)) != 0)
+        throw std::runtime_error("cannot make the sparse file " + path);
+}
+
+std::optional<uint64_t> fileSize(const std::string &path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return static_cast<uint64_t>(info.st_size);
 }
 
 bool sameContents(const std::string &a, const std::string &b)

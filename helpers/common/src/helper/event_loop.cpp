@@ -187,21 +187,36 @@ void EventLoop::runUntil(const std::function<bool()> &done)
 
 bool EventLoop::waitFor(int fd, short events, std::chrono::milliseconds timeout)
 {
-    bool ready = false, expired = false;
-    watch(fd, events, [&](short) { ready = true; });
+    bool expired = false;
     TimerId timer = after(timeout, [&] { expired = true; });
-    auto finish = [&] {
-        unwatch(fd);
-        cancel(timer);
-    };
     try {
-        runUntil([&] { return ready || expired; });
+        bool ready = waitFor(fd, events, [&] { return expired; });
+        cancel(timer);
+        return ready;
     } catch (...) {
-        finish();
+        cancel(timer);
         throw;
     }
-    finish();
+}
+
+bool EventLoop::waitFor(int fd, short events, const std::function<bool()> &given)
+{
+    bool ready = false;
+    watch(fd, events, [&](short) { ready = true; });
+    try {
+        runUntil([&] { return ready || given(); });
+    } catch (...) {
+        unwatch(fd);
+        throw;
+    }
+    unwatch(fd);
     return ready;
+}
+
+void EventLoop::stopIfInterrupted() const
+{
+    if (interrupted_)
+        throw Interrupted{};
 }
 
 int EventLoop::run()

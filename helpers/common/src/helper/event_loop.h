@@ -1,9 +1,10 @@
 /*
  * EventLoop: the one poll(2) loop of a helper program. Descriptors are watched with one handler
- * each, timers run on the monotonic clock, and the signals a helper asks for (SIGHUP, SIGTERM,
- * SIGWINCH) arrive through a self-pipe as ordinary handlers. Linear setup code waits with
+ * each, timers run on the monotonic clock, and the signals a helper asks for (SIGHUP, SIGINT,
+ * SIGTERM, SIGWINCH) arrive through a self-pipe as ordinary handlers. Linear setup code waits with
  * runUntil(), which throws HelperExit once the loop is stopped, so a SIGHUP ends the helper
- * wherever it waits.
+ * wherever it waits. A console's interrupt (Ctrl-C) stops less: the loop goes on, and the work in
+ * hand asks interrupted() at the points where it can stop cleanly.
  */
 #pragma once
 
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace helper {
+
+// Thrown by work that stopped at one of its clean points because the loop was interrupted.
+struct Interrupted {};
 
 // Something whose descriptors change from turn to turn (an SSH connection with its forwarding
 // sockets): asked for its entries before each poll, handed them back with their results after
@@ -60,10 +64,19 @@ public:
     // Runs until fd is ready for events (true) or the timeout passes (false), serving everything
     // else meanwhile; throws HelperExit when stopped. fd must not be watched already.
     bool waitFor(int fd, short events, std::chrono::milliseconds timeout);
+    // The same until `given` answers true (false).
+    bool waitFor(int fd, short events, const std::function<bool()> &given);
     // Runs until stop(); returns the status given to it.
     int run();
     void stop(int status);
     bool stopped() const { return stopped_; }
+
+    // The interrupt stands until whoever handles it clears it.
+    void interrupt() { interrupted_ = true; }
+    bool interrupted() const { return interrupted_; }
+    void clearInterrupt() { interrupted_ = false; }
+    // Throws Interrupted while the interrupt stands: work calls it where it can stop cleanly.
+    void stopIfInterrupted() const;
 
 private:
     void turn();
@@ -87,6 +100,7 @@ private:
     TimerId nextTimer_ = 1;
     int signalPipe_[2] = {-1, -1};
     bool stopped_ = false;
+    bool interrupted_ = false;
     int status_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "helper/helper_exit.h"
 #include "helper/terminal_output.h"
 #include "lurne/command_words.h"
+#include "vosk/copy_cancel.h"
 #include "vosk/copy_request.h"
 #include "vosk/download.h"
 #include "vosk/local_files.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 
 namespace lurne {
@@ -118,7 +120,10 @@ Console::Console(helper::EventLoop &loop, helper::EventClient &events, helper::T
 int Console::run()
 {
     canonicalTerminal();
+    loop_.onSignal(SIGTERM, [this] { loop_.stop(1); });
+    loop_.onSignal(SIGINT, [this] { loop_.stop(1); }); // nothing to return to before the prompt
     connect();
+    loop_.onSignal(SIGINT, [this] { loop_.interrupt(); });
     for (;;) {
         helper::writeToTerminal("lurne> ");
         std::optional<std::string> line = nextLine();
@@ -136,6 +141,12 @@ std::optional<std::string> Console::nextLine()
     // What earlier commands said and the terminal has not taken yet holds the next one back.
     loop_.runUntil([this] { return !terminal_.full() || terminal_.failed(); });
     for (;;) {
+        if (loop_.interrupted()) {
+            // Ctrl-C at the prompt, or after the last request of the command before it.
+            dropTypedAhead();
+            say("");
+            return std::string();
+        }
         std::size_t end = input_.find_first_of("\r\n");
         if (end != std::string::npos) {
             std::string line = input_.substr(0, end);
@@ -148,7 +159,8 @@ std::optional<std::string> Console::nextLine()
                 return std::nullopt;
             return std::exchange(input_, {});
         }
-        loop_.waitFor(STDIN_FILENO, POLLIN, std::chrono::hours(24));
+        if (!loop_.waitFor(STDIN_FILENO, POLLIN, [this] { return loop_.interrupted(); }))
+            continue;
         char buffer[4096];
         ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
@@ -193,6 +205,13 @@ bool Console::execute(const std::string &line)
         (this->*command->run)(*words);
     } catch (const CommandError &error) {
         sayError(error.sentence);
+    } catch (const helper::Interrupted &) {
+        tellCancelled(*command);
+        dropTypedAhead();
+    } catch (const helper::HelperExit &) {
+        if (loop_.stopped()) // SIGTERM or a hang-up, not a prompt the user cancelled
+            tellCancelled(*command);
+        throw;
     } catch (const helper::FatalError &error) {
         // A refused copy leaves the console running; a session that ended does not.
         if (connection_ && !connection_->files().alive())
@@ -200,6 +219,18 @@ bool Console::execute(const std::string &line)
         sayError(error.what());
     }
     return true;
+}
+
+void Console::tellCancelled(const Command &command)
+{
+    bool copy = command.run == &Console::get || command.run == &Console::put;
+    vosk::tellCancelled(events_, copy ? vosk::copyCancelled : "The command was cancelled.");
+}
+
+void Console::dropTypedAhead()
+{
+    loop_.clearInterrupt();
+    input_.clear();
 }
 
 void Console::connect()

@@ -7,7 +7,10 @@
  * one line and returns to the prompt; after close only open of the same target connects again.
  * Its lines go through the helper's terminal output; while that is full, no more lines are read.
  * The console ends at quit or at the end of its input; a lost connection ends it with a
- * FatalError.
+ * FatalError. Ctrl-C cancels the command under way (what a get wrote goes, a put's remote partial
+ * stays) and drops what was typed ahead, as the terminal drops its own line; at the prompt it
+ * drops the line. SIGTERM, a hang-up, or Ctrl-C before the first prompt end the console with
+ * status 1; a command they cut short says it was cancelled.
  */
 #pragma once
 
@@ -40,6 +43,10 @@ private:
     std::optional<std::string> nextLine();
     // Runs one line; false when it ends the console.
     bool execute(const std::string &line);
+    // What the command cut short says.
+    void tellCancelled(const Command &command);
+    // Forgets the interrupt and the lines typed ahead.
+    void dropTypedAhead();
     void connect();
     vosk::RemoteFiles &files();
     std::string remotePath(const std::string &path) const;

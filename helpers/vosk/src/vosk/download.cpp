@@ -202,6 +202,7 @@ private:
             remote_.wait(closed);
             partial_->checkCommits();
         }
+        remote_.stopIfInterrupted();
         if (!result.ok())
             throw helper::FatalError(
                 "Downloading " + item.path + " failed: " +

@@ -4,8 +4,9 @@
  * or a jump host, with the host-key checks and the prompts of the login), starts SFTP and
  * uploads or downloads. Exit status 0 exactly when the whole copy succeeded; a refusal or
  * failure is a "FATAL ERROR:" line on the terminal and an event line, with status 1, whatever
- * the server named in it shown safely; SIGHUP or SIGTERM ends the run at once, after a kept
- * partial copy recorded what is durable. The process dumps no core.
+ * the server named in it shown safely; SIGINT (Ctrl-C on its terminal), SIGTERM or SIGHUP ends
+ * the run at once with status 1, after a kept partial copy recorded what is durable, and says
+ * the copy was cancelled. The process dumps no core.
  */
 #include "helper/command_line.h"
 #include "helper/event_client.h"
@@ -14,6 +15,7 @@
 #include "helper/helper_exit.h"
 #include "helper/stored_defaults.h"
 #include "route/session_settings.h"
+#include "vosk/copy_cancel.h"
 #include "vosk/copy_request.h"
 #include "vosk/download.h"
 #include "vosk/partial_transfer.h"
@@ -26,11 +28,9 @@
 
 namespace {
 
-void copy(helper::EventLoop &loop, helper::EventClient &events, const route::SessionSettings &settings,
-          const vosk::CopyRequest &request, const vosk::CopyOptions &options, vosk::PartialTransfer *partial)
+void transfer(vosk::RemoteFiles &remote, const vosk::CopyRequest &request, const vosk::CopyOptions &options,
+              vosk::PartialTransfer *partial)
 {
-    vosk::SftpConnection connection(loop, events, settings);
-    vosk::RemoteFiles &remote = connection.files();
     try {
         if (request.direction == vosk::Direction::upload)
             vosk::upload(remote, request, options, partial);
@@ -43,6 +43,19 @@ void copy(helper::EventLoop &loop, helper::EventClient &events, const route::Ses
     }
     if (partial)
         partial->completed();
+}
+
+void copy(helper::EventLoop &loop, helper::EventClient &events, const route::SessionSettings &settings,
+          const vosk::CopyRequest &request, const vosk::CopyOptions &options, vosk::PartialTransfer *partial)
+{
+    try {
+        vosk::SftpConnection connection(loop, events, settings);
+        transfer(connection.files(), request, options, partial);
+    } catch (const helper::HelperExit &) {
+        if (loop.stopped()) // by a signal, not a prompt the user cancelled
+            vosk::tellCancelled(events, vosk::copyCancelled);
+        throw;
+    }
 }
 
 // The resume pair of the command line: a partial copy kept, or one continued from its record,
@@ -71,7 +84,8 @@ int runHelper(int argc, char **argv)
 
     return helper::runWithEvents(
         env, [&](helper::EventLoop &loop, helper::EventClient &events, helper::TerminalOutput &) {
-            loop.onSignal(SIGTERM, [&loop] { loop.stop(1); }); // ended as a hang-up ends it
+            for (int signal : {SIGINT, SIGTERM})
+                loop.onSignal(signal, [&loop] { loop.stop(1); }); // ended as a hang-up ends it
             return vosk::withShownFailures([&] {
                 copy(loop, events, settings, request, {line.recursive, line.preserveTimes},
                      partial ? &*partial : nullptr);

@@ -42,6 +42,12 @@ void RemoteFiles::sessionEnded() const
 
 void RemoteFiles::call(const std::function<bool(bool &done)> &send)
 {
+    loop_.stopIfInterrupted();
+    sendAndWait(send);
+}
+
+void RemoteFiles::sendAndWait(const std::function<bool(bool &done)> &send)
+{
     bool done = false;
     loop_.runUntil([this] { return client_.room() > 0 || client_.ended(); });
     if (client_.ended() || !send(done))
@@ -62,6 +68,7 @@ RemoteFiles::LaterPtr RemoteFiles::later(const std::function<bool(const LaterPtr
 
 RemoteFiles::LaterPtr RemoteFiles::openLater(const std::string &path, std::uint32_t flags, const Attrs &attrs)
 {
+    loop_.stopIfInterrupted();
     return later([&](const LaterPtr &result) {
         return client_.open(path, flags, attrs, [result](const Status &s, const Handle &h) {
             result->status = s, result->handle = h, result->answered = true;
@@ -87,6 +94,7 @@ const RemoteFiles::Later &RemoteFiles::wait(const LaterPtr &sent)
 
 RemoteFiles::LaterPtr RemoteFiles::attributesLater(const std::string &path, bool followLinks)
 {
+    loop_.stopIfInterrupted();
     return later([&](const LaterPtr &result) {
         auto answer = [result](const Status &s, const Attrs &a) {
             result->status = s, result->attrs = a, result->answered = true;
@@ -228,7 +236,10 @@ ssh::sftp::TransferResult RemoteFiles::transfer(Primitive primitive, const Handl
                                                 ssh::sftp::TransferOptions options)
 {
     ssh::sftp::TransferResult result;
-    call([&](bool &done) {
+    options.cancelled = [this, own = std::move(options.cancelled)] {
+        return loop_.interrupted() || (own && own());
+    };
+    sendAndWait([&](bool &done) {
         return primitive(
             client_, handle, fd, offset, progress,
             [&](const ssh::sftp::TransferResult &r) { result = r, done = true; }, options);

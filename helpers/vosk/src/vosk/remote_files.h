@@ -3,6 +3,9 @@
  * each request waited for in the event loop, so the copy can be written as linear code. A
  * request the server refuses comes back as its Status; a session that ends throws FatalError
  * with its event line, and a stopped loop (SIGHUP) throws HelperExit wherever the copy waits.
+ * An interrupted loop (the console's Ctrl-C) stops the work more gently, leaving the session
+ * usable: no request but a CLOSE goes out (helper::Interrupted), and a transfer under way ends
+ * once the replies on their way are in, its result cancelled.
  */
 #pragma once
 
@@ -52,6 +55,9 @@ public:
     Status realpath(const std::string &path, std::string &resolved);
     // False once the SFTP session has ended.
     bool alive() const { return !client_.ended(); }
+    // Throws helper::Interrupted when the loop was interrupted: where a copy whose transfer was
+    // cancelled ends, once the file's CLOSE went out.
+    void stopIfInterrupted() const { loop_.stopIfInterrupted(); }
     Status setstat(const std::string &path, const Attrs &attrs);
     // The whole listing of a folder ("." and ".." included), at most maxEntries names beside them.
     Status list(const std::string &path, std::size_t maxEntries, std::vector<NameEntry> &entries);
@@ -91,8 +97,11 @@ public:
                                      std::uint64_t offset = 0, ssh::sftp::TransferOptions options = {});
 
 private:
-    // Sends one request through `send` (given the callback's flag to raise) and waits for it.
+    // Sends one request through `send` (given the callback's flag to raise) and waits for it;
+    // none once the loop is interrupted.
     void call(const std::function<bool(bool &done)> &send);
+    // The same whatever the interrupt: a transfer, which the interrupt cancels.
+    void sendAndWait(const std::function<bool(bool &done)> &send);
     // The same for a request answered by a status alone.
     Status answer(const std::function<bool(ssh::sftp::StatusDone)> &send);
     // Sends one request through `send` once there is room, its answer kept in the result.
