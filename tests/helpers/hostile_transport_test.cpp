@@ -1,16 +1,20 @@
 /*
  * The library's transport in process against the hostile python3 server
  * (fixtures/hostile_ssh_server.py): nothing is read while the host key waits for a decision and
- * little may be buffered before NEWKEYS, a re-exchange the server never completes ends at its
- * deadline, which stands still while reading is held, and one due during a hold waits for the
- * server to pause (a minute of reading at most; a pause since the hold will do), extension information after authentication ends
- * the connection; and the re-exchange forced whatever the configured limits.
+ * little may be buffered before NEWKEYS, a hold asked partway through a long compressed read
+ * stops it after the call that decoded the events, a re-exchange the server never completes
+ * ends at its deadline, which stands still while reading is held, and one due during a hold
+ * waits for the server to pause (a minute of reading at most; a pause since the hold will do),
+ * extension information after authentication ends the connection; and the re-exchange forced
+ * whatever the configured limits.
  */
 #include <gtest/gtest.h>
 
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iostream>
 
 #include "../shared/temp_dir.h"
 #include "support/test_client.h"
@@ -109,6 +113,53 @@ int unread(int fd)
 {
     int n = 0;
     return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+
+TEST(HostileTransport, AHoldAskedPartwayThroughALongCompressedReadStopsItWithinACall)
+{
+    // The server's compressed flood of displayed debug messages (1 KiB each) waits unread while
+    // reading is held; released, a read of it decodes to thousands of messages, and the hold
+    // asked again at the first is looked at after the call that decoded it, not at the step's
+    // end.
+    constexpr size_t kMessage = 1022; // each message's payload
+    test_support::TempDir dir;
+    const std::string go = dir.file("go");
+    PeerServer server(
+        "connection",
+        {"--compression", "zlib", "--acts", "pause,debug-flood,pause", "--debug-count", "1500", "--go", go},
+        kHostile);
+    TransportConfig config;
+    config.compression = compressionNames(true);
+    TestClient c(server.port(), config);
+    ASSERT_TRUE(c.connectReady() && c.serviceRequest("ssh-userauth") && c.authNone("tester") == 52)
+        << c.logs();
+    ASSERT_TRUE(c.hasLog("Initialised zlib (RFC1950) decompression")) << c.logs();
+    auto flooded = [&] {
+        return std::count_if(c.log_lines.begin(), c.log_lines.end(), [](const std::string &line) {
+            return line.starts_with("Server debug message: flood");
+        });
+    };
+    c.driver().holdInput(true);
+    std::ofstream(go + ".1") << "go\n";
+    ASSERT_TRUE(c.runUntil([&] { return server.peek().value("pauses", 0) == 2; }, 60000))
+        << server.peek().dump();
+    const int sent = server.peek().value("debugs", 0);
+    ASSERT_EQ(flooded(), 0);
+
+    c.hold_input = [&] { return flooded() > 0; };
+    c.driver().holdInput(false);
+    ASSERT_TRUE(c.runUntil([&] { return flooded() > 0; }, 10000)) << c.logs();
+    EXPECT_TRUE(c.transport().inputWaiting()); // the read is decoded in part
+    EXPECT_LE(static_cast<size_t>(flooded()), Transport::decodedPerCall / kMessage + 1)
+        << "messages decoded before the hold was looked at";
+    std::cout << flooded() << " messages decoded before the hold was looked at\n";
+
+    // Released, every message comes.
+    c.hold_input = nullptr;
+    c.driver().holdInput(false);
+    std::ofstream(go + ".2") << "go\n";
+    ASSERT_TRUE(c.runUntil([&] { return c.closed.has_value(); }, 60000)) << c.logs();
+    EXPECT_EQ(flooded(), sent);
 }
 
 TEST(HostileTransport, AReExchangeDeadlineCountsOnlyTheTimeTheServerIsRead)

@@ -113,14 +113,14 @@ TEST(TransportMemory, StrictModeRefusesIgnoreDuringTheFirstExchange)
     EXPECT_EQ(c->error, Error::protocol);
 }
 
-// Three calls' worth of 1 KiB IGNOREs and the server's KEXINIT behind them.
-Bytes longRead()
+// `calls` calls' worth of 1 KiB IGNOREs and the server's KEXINIT behind them.
+Bytes longRead(size_t calls)
 {
     Bytes ignore;
     Writer w(ignore);
     w.u8(2);
     w.string(Bytes(1024 - 5, 0));
-    std::vector<Bytes> packets(3 * Transport::decodedPerCall / ignore.size(), ignore);
+    std::vector<Bytes> packets(calls * Transport::decodedPerCall / ignore.size(), ignore);
     packets.push_back(serverKexinit(false));
     return script(packets);
 }
@@ -130,7 +130,7 @@ TEST(TransportMemory, OneCallDecodesABoundedAmountOfALongRead)
     Transport t(TransportConfig{});
     t.start();
     const size_t before = t.output().size();
-    t.receive(longRead());
+    t.receive(longRead(3));
     int calls = 1;
     for (; t.inputWaiting() && calls < 10; calls++) {
         EXPECT_FALSE(t.wantsInput());
@@ -145,25 +145,35 @@ TEST(TransportMemory, OneCallDecodesABoundedAmountOfALongRead)
 
 TEST(TransportMemory, WhatAReadLeftWaitingIsDecodedWithNothingMoreToRead)
 {
+    // More than a step decodes is more than an unkeyed transport may buffer: here the owner's
+    // queue is full after every call, so each step decodes one and ends with the rest waiting,
+    // and the queue drains before the next turn. The socket never becomes readable again.
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     Transport t(TransportConfig{});
-    PollDriver driver(pair[0], t);
+    int calls = 0;
+    PollDriver driver(pair[0], t, [&] {
+        calls++;
+        driver.holdInput(true);
+    });
     t.start();
-    t.receive(longRead());
-    // The loop waits as the driver says, and the socket never becomes readable again.
+    t.receive(longRead(3));
     bool taken = false;
-    for (int turn = 0; turn < 10 && !taken; turn++) {
+    int turn = 0;
+    for (; turn < 10 && !taken; turn++) {
         ASSERT_TRUE(t.inputWaiting());
+        driver.holdInput(false);
         ASSERT_EQ(driver.timeoutMs(), 0) << "the loop would sleep with packets waiting, turn " << turn;
         pollfd entry = driver.pollEntry();
         ASSERT_GE(poll(&entry, 1, 0), 0);
         driver.step(entry.revents);
+        ASSERT_EQ(calls, turn + 1) << "calls decoded past the hold";
         while (auto e = t.nextEvent())
             if (auto *log = std::get_if<event::Log>(&*e))
                 taken = taken || log->text.starts_with("Using host key algorithm");
     }
     EXPECT_TRUE(taken);
+    EXPECT_EQ(turn, 3); // the two calls' worth of IGNOREs left waiting, then the KEXINIT
     EXPECT_FALSE(t.inputWaiting());
     close(pair[1]);
 }

@@ -69,7 +69,7 @@ TestClient::TestClient(Stream stream, ssh::TransportConfig config, HostKeyPolicy
     config.host = config.host.empty() ? "127.0.0.1" : config.host;
     loop_ = std::make_unique<helper::EventLoop>();
     transport_ = std::make_unique<ssh::Transport>(std::move(config));
-    driver_ = std::make_unique<ssh::PollDriver>(stream.fd, *transport_);
+    driver_ = std::make_unique<ssh::PollDriver>(stream.fd, *transport_, [this] { drainEvents(); });
     group_ = std::make_unique<ssh::PollGroup>(
         *driver_, [this] { drainEvents(); },
         [this] {
@@ -145,6 +145,8 @@ void TestClient::drainEvents()
             },
             *e);
     }
+    if (hold_input)
+        driver_->holdInput(hold_input());
 }
 
 bool TestClient::runUntil(const std::function<bool()> &pred, int timeout_ms)

@@ -73,6 +73,9 @@ public:
     std::vector<ssh::RekeyReason> rekeys_started;
     int rekeys_done = 0;
     std::function<void()> on_rekey_done; // called after each finished key exchange
+    // Asked after the events are taken, between the driver's calls too: whether input is held,
+    // as a helper holds it while its queue is full.
+    std::function<bool()> hold_input;
     bool ready = false;
     std::optional<ssh::event::Closed> closed;
 

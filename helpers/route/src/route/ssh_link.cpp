@@ -29,7 +29,7 @@ SshLink::SshLink(helper::EventLoop &loop, helper::EventClient &events, int fd, c
                  ssh::TransportConfig config)
     : loop_(loop), events_(events), transport_(std::make_unique<ssh::Transport>(std::move(config)))
 {
-    driver_ = std::make_unique<ssh::PollDriver>(fd, *transport_);
+    driver_ = std::make_unique<ssh::PollDriver>(fd, *transport_, [this] { queueEvents(); });
     group_ = std::make_unique<ssh::PollGroup>(
         *driver_, [this] { takeEvents(); },
         [this] {
@@ -94,7 +94,8 @@ void SshLink::onEvent(std::function<void(ssh::Event &)> handler)
     takeEvents();
 }
 
-void SshLink::takeEvents()
+// Between the driver's calls too: the hold it asks for is looked at before the next call decodes.
+void SshLink::queueEvents()
 {
     // A line shown on the terminal keeps its place behind the channel data received before it.
     while (auto event = transport_->nextEvent()) {
@@ -103,6 +104,12 @@ void SshLink::takeEvents()
         else
             queue(std::move(*event));
     }
+    holdInput();
+}
+
+void SshLink::takeEvents()
+{
+    queueEvents();
     // The handler may wait in the loop itself (a rekey answer goes out at once, but nothing
     // stops a handler from asking the user): events arriving meanwhile queue up behind it.
     if (!handler_ || handling_)
@@ -126,7 +133,6 @@ void SshLink::queue(ssh::Event event)
 {
     pendingBytes_ += eventCost(event);
     pending_.push_back(std::move(event));
-    holdInput();
 }
 
 ssh::Event SshLink::unqueue()

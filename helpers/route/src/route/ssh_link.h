@@ -57,6 +57,9 @@ public:
     int timeoutMs() const override;
 
 private:
+    // The transport's events into the queue (event-log lines out to the event channel), then
+    // the hold.
+    void queueEvents();
     void takeEvents();
     // The socket is not read while the login's events pile up, nor while the helper's lines are
     // held (EventClient::linesHeld, which the forwarding listeners ask too): what the server

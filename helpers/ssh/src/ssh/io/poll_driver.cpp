@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include "ssh/io/descriptor_io.h"
 
 namespace ssh {
@@ -13,7 +15,8 @@ namespace {
 constexpr int turnsPerStep = 16;
 } // namespace
 
-PollDriver::PollDriver(int fd, Transport &transport) : fd_(fd), transport_(transport)
+PollDriver::PollDriver(int fd, Transport &transport, std::function<void()> decoded)
+    : fd_(fd), transport_(transport), decoded_(std::move(decoded))
 {
     prepareDescriptor(fd_);
 }
@@ -71,13 +74,21 @@ void PollDriver::step(short revents)
     writePending();
 }
 
+void PollDriver::decodedOne()
+{
+    if (decoded_)
+        decoded_();
+}
+
 // Each turn reads once, or decodes what a read left waiting: compressed input may decode to many
-// times its size, so a step is bounded by what it decodes, not by what it reads.
+// times its size, so a step is bounded by what it decodes, not by what it reads, and the hold is
+// looked at after each.
 void PollDriver::readAvailable(bool readable)
 {
     for (int turns = turnsPerStep; turns > 0 && !inputHeld_;) {
         if (transport_.inputWaiting()) {
             transport_.decodeWaiting();
+            decodedOne();
             turns--;
             continue;
         }
@@ -89,6 +100,7 @@ void PollDriver::readAvailable(bool readable)
             [&](ByteView data) {
                 reads++;
                 transport_.receive(data);
+                decodedOne();
             });
         if (!open)
             return transport_.receiveEof();

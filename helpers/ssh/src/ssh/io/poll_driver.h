@@ -8,14 +8,19 @@
 
 #include <poll.h>
 
+#include <functional>
+
 #include "ssh/transport/transport.h"
 
 namespace ssh {
 
 class PollDriver {
 public:
-    // fd is made non-blocking and close-on-exec.
-    PollDriver(int fd, Transport &transport);
+    // fd is made non-blocking and close-on-exec. decoded runs after each call that gave the
+    // transport input or decoded what waited, before the next: there the owner takes the events
+    // and holds input if they are too many, so a step stops within one call's decoding
+    // (Transport::decodedPerCall) of the hold.
+    PollDriver(int fd, Transport &transport, std::function<void()> decoded = {});
     ~PollDriver();
     PollDriver(const PollDriver &) = delete;
     PollDriver &operator=(const PollDriver &) = delete;
@@ -41,8 +46,11 @@ private:
     void readAvailable(bool readable);
     void writePending();
 
+    void decodedOne();
+
     int fd_;
     Transport &transport_;
+    std::function<void()> decoded_;
     bool writeFailed_ = false;
     bool inputHeld_ = false;
 };

@@ -32,8 +32,7 @@ constexpr size_t heldPacketOverhead = 64;
 constexpr uint64_t maxPacketsPerKey = uint64_t{1} << 31;
 constexpr uint64_t maxSmallBlockBytes = uint64_t{1} << 30;
 // After a hold, a re-exchange of ours waits for the server to send nothing for rekeyPause of
-// reading, as what the hold left unread may need answers; a server that never pauses is re-keyed
-// after rekeyDeferral all the same.
+// reading, or for rekeyDeferral of reading at most (rekey_deferral.h).
 constexpr Millis rekeyPause = std::chrono::seconds(2);
 constexpr Millis rekeyDeferral = std::chrono::seconds(60);
 
@@ -91,7 +90,8 @@ struct Transport::KexState {
     DirectionKeys keysOut, keysIn;
 };
 
-Transport::Transport(TransportConfig config) : config_(std::move(config))
+Transport::Transport(TransportConfig config)
+    : config_(std::move(config)), deferral_(rekeyPause, rekeyDeferral)
 {
     config_.kex = usableOrder(AlgorithmFamily::kex, config_.kex);
     config_.hostKey = usableOrder(AlgorithmFamily::hostKey, config_.hostKey);
@@ -175,8 +175,8 @@ void Transport::receive(ByteView bytes)
     } else {
         codec_.feed(bytes);
     }
-    if (heldSincePause_)
-        inputAfterHold();
+    if (auto why = deferral_.input(now()))
+        beginRekey(*why);
     process();
     if (phase_ == Phase::firstKex && codec_.buffered() > maxUnkeyedInput)
         fail(Error::protocol, "Too much data from the server before the key exchange completed");
@@ -661,26 +661,8 @@ bool Transport::canSend() const { return phase_ != Phase::closed && heldBytes_ <
 
 void Transport::requestRekey()
 {
-    if (phase_ == Phase::open && !kex_ && !deferredRekey_)
+    if (phase_ == Phase::open && !kex_ && !deferral_.waiting())
         startRekey(RekeyReason::userRequest);
-}
-
-bool Transport::pausedSinceHold() const
-{
-    return !heldSincePause_ || (!readingHeld_ && now() - quietFrom_ >= rekeyPause);
-}
-
-// A pause before this input ends the wait a hold began, and a re-exchange that waited for it
-// begins, ahead of what the input may need answered.
-void Transport::inputAfterHold()
-{
-    const bool paused = pausedSinceHold();
-    quietFrom_ = now();
-    if (!paused)
-        return;
-    heldSincePause_ = false;
-    if (deferredRekey_)
-        beginRekey(*deferredRekey_);
 }
 
 // A re-exchange of ours begins now unless a hold may have left input unread: that is read and
@@ -688,24 +670,18 @@ void Transport::inputAfterHold()
 // server's reply.
 void Transport::startRekey(RekeyReason why)
 {
-    if (pausedSinceHold()) {
-        heldSincePause_ = false;
-        return beginRekey(why);
-    }
-    if (deferredRekey_)
-        return;
-    deferredRekey_ = why;
-    waitedFrom_ = now();
+    if (deferral_.mayBegin(why, now()))
+        beginRekey(why);
 }
 
 void Transport::beginRekey(RekeyReason why)
 {
-    deferredRekey_.reset();
+    deferral_.begun();
     log(std::string(rekeyLine(why)));
     emit(event::RekeyStarted{why});
     kex_ = std::make_unique<KexState>();
     kex_->reason = why;
-    waitedFrom_ = now();
+    exchangeFrom_ = deferral_.readingTime(now());
     if (Error e = sendKexinit(); e != Error::none)
         fail(e);
 }
@@ -731,35 +707,19 @@ std::optional<Millis> Transport::nextDeadline() const
 {
     if (phase_ != Phase::open)
         return std::nullopt;
-    if (readingHeld_ && (kex_ || deferredRekey_))
-        return std::nullopt;
     if (kex_) {
         if (config_.rekeyTimeout.count() <= 0)
             return std::nullopt;
-        return waitedFrom_ + config_.rekeyTimeout;
+        return deferral_.whenRead(exchangeFrom_ + config_.rekeyTimeout);
     }
-    if (deferredRekey_)
-        return std::min(quietFrom_ + rekeyPause, waitedFrom_ + rekeyDeferral);
+    if (deferral_.waiting())
+        return deferral_.deadline();
     if (config_.rekeyInterval.count() <= 0)
         return std::nullopt;
     return lastKex_ + config_.rekeyInterval;
 }
 
-void Transport::holdReading(bool held)
-{
-    if (held == readingHeld_)
-        return;
-    readingHeld_ = held;
-    const Millis at = now();
-    if (held) {
-        readingHeldSince_ = at;
-        heldSincePause_ = true;
-        return;
-    }
-    quietFrom_ = at;
-    if (kex_ || deferredRekey_)
-        waitedFrom_ += at - std::max(readingHeldSince_, waitedFrom_);
-}
+void Transport::holdReading(bool held) { deferral_.hold(held, now()); }
 
 void Transport::tick()
 {
@@ -768,9 +728,10 @@ void Transport::tick()
         return;
     if (kex_)
         return fail(Error::kexFailed, "The server did not complete the key re-exchange in time");
-    if (deferredRekey_) {
-        heldSincePause_ = false;
-        return beginRekey(*deferredRekey_);
+    if (deferral_.waiting()) {
+        if (auto why = deferral_.due(now()))
+            beginRekey(*why);
+        return;
     }
     startRekey(RekeyReason::timeout);
 }

@@ -20,6 +20,7 @@
 #include "ssh/transport/events.h"
 #include "ssh/transport/kexinit.h"
 #include "ssh/transport/packet_codec.h"
+#include "ssh/transport/rekey_deferral.h"
 
 namespace ssh {
 
@@ -155,8 +156,6 @@ private:
     Error install(bool outbound);
     bool compressionActive(const AlgorithmChoice &c) const;
     void checkRekeyTriggers();
-    bool pausedSinceHold() const;
-    void inputAfterHold();
     void startRekey(RekeyReason why);
     void beginRekey(RekeyReason why);
     void flushHeld();
@@ -188,14 +187,8 @@ private:
     size_t heldBytes_ = 0;
     Millis lastKex_{0};
     bool inputWaiting_ = false;
-    bool readingHeld_ = false;
-    Millis readingHeldSince_{0};
-    bool heldSincePause_ = false; // reading was held, and the server has not paused since
-    Millis quietFrom_{0}; // since a hold: the last input, or the release if later
-    std::optional<RekeyReason> deferredRekey_;
-    // The start of what waits on the server (a started re-exchange, or one waiting for it to
-    // pause), moved on by each hold since.
-    Millis waitedFrom_{0};
+    RekeyDeferral deferral_;
+    Millis exchangeFrom_{0}; // a started re-exchange's start, in the deferral's reading time
 };
 
 } // namespace ssh
