@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -121,15 +122,6 @@ struct AfterLogin {
     TrelkApplication app;
     std::unique_ptr<TrelkProcess> trelk;
 };
-
-std::size_t occurrences(const std::string &text, const std::string &needle)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos;
-         at = text.find(needle, at + needle.size()))
-        count++;
-    return count;
-}
 
 // The refusal reason of a channel open that refers to nothing the client asked for.
 constexpr int kProhibited = 1;
@@ -453,15 +445,54 @@ TEST(TrelkAfterLogin, LinesShownDuringTheLoginJoinTheTerminalsQueueWhileItIsUnre
     }
 }
 
-TEST(TrelkAfterLogin, TheReasonTheSessionEndedIsAnEventLineToo)
+// The sentence that ends the session is one event line and one line of the terminal, a fatal
+// error's or not, also where a layer below already logged it: a login whose every step the server
+// answers with a partial success until no method is left, a channel confirmed against the
+// protocol, the second step of a login cancelled.
+TEST(TrelkAfterLogin, TheReasonTheSessionEndedIsOneEventLineAndOneTerminalLine)
 {
-    AfterLogin run({"--reason-hex", hex("maintenance window starts now")});
-    run.finish();
-    const std::string sentence =
-        "Server sent disconnect message type 11 (by application): \"maintenance window starts now\"";
-    EXPECT_NE(run.trelk->output().find("\r\nFATAL ERROR: " + sentence + "\r\n"), std::string::npos)
-        << run.trelk->output();
-    EXPECT_TRUE(hasEvent(*run.trelk, sentence)) << events(*run.trelk);
+    const struct {
+        const char *what;
+        std::vector<std::string> server;
+        bool shell;
+        std::size_t cancelFrom; // the authentication request cancelled
+        std::string sentence, fatal; // the fatal line's start, when it is one
+    } cases[] = {
+        {"the server's disconnect",
+         {"--reason-hex", hex("maintenance window starts now")},
+         false,
+         SIZE_MAX,
+         "Server sent disconnect message type 11 (by application): \"maintenance window starts now\"",
+         "\r\nFATAL ERROR: "},
+        {"partial successes until no method is left",
+         {"--login-acts", "partial-logins"},
+         false,
+         SIZE_MAX,
+         "No more authentication methods to try (the server allows: password)",
+         "\r\nFATAL ERROR: "},
+        {"a session channel confirmed with maximum packet 0",
+         {"--acts", "shell", "--max-packet", "0"},
+         true,
+         SIZE_MAX,
+         "Channel 0: the server broke the channel protocol (message type 91)",
+         "\r\nFATAL ERROR: "},
+        {"the second step of a login cancelled",
+         {"--login-acts", "partial-logins"},
+         false,
+         1,
+         "Authentication cancelled",
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AfterLogin run(c.server, {}, c.shell);
+        run.app.cancelFrom = c.cancelFrom;
+        TrelkProcess &trelk = *run.trelk;
+        EXPECT_EQ(trelk.waitExit(30000), 1) << trelk.output() << events(trelk);
+        EXPECT_EQ(eventLines(trelk, c.sentence), 1u) << events(trelk);
+        EXPECT_EQ(occurrences(trelk.output(), c.sentence), 1u) << trelk.output();
+        EXPECT_NE(trelk.output().find(c.fatal + c.sentence + "\r\n"), std::string::npos) << trelk.output();
+    }
 }
 
 TEST(TrelkAfterLogin, AForwardIsEnabledOnlyOnATcpPortTheServerNames)

@@ -112,7 +112,7 @@ void SshBackend::askToBegin(bool answeredPrompts)
     request.name = "Access granted";
     request.prompts = {{"Press Return to begin session. ", false}};
     if (!prompter.ask(request)) {
-        events_.log("Session start cancelled");
+        events_.logEnd("Session start cancelled");
         throw helper::HelperExit{1};
     }
 }
@@ -182,7 +182,7 @@ void SshBackend::onEvent(ssh::Event &event)
         // Once the server said how the command ended, a connection it then drops without closing
         // the channel is the session's end, not a lost connection.
         if (session_ && (session_->exitStatus() || session_->exitSignal())) {
-            events_.log(route::closedSentence(*closed));
+            events_.logEnd(route::closedSentence(*closed));
             sessionClosed();
             return;
         }
