@@ -294,6 +294,20 @@ TEST(TrelkAfterLogin, AWindowResizedWhileTheChannelOpensReachesThePtyRequest)
     EXPECT_EQ(report.value("pty", nlohmann::json()), nlohmann::json::array({132, 43})) << report.dump();
 }
 
+// With the act "pause" first: serves trelk to it and types a byte, which trelk reads once the
+// session channel is on its way, then up to `limit` more until trelk holds its terminal; how many
+// of those went in, or nothing when a step never came.
+std::optional<std::size_t> typeAheadUntilHeld(AfterLogin &run, std::size_t limit)
+{
+    TrelkProcess &trelk = *run.trelk;
+    if (!run.pausedAt(1))
+        return std::nullopt;
+    trelk.type("a");
+    if (!trelk.waitUntil([&] { return trelk.unreadInput() == 0; }, 30000))
+        return std::nullopt;
+    return trelk.typeUntilRefused(limit);
+}
+
 // Typed ahead past what trelk keeps for the channel, the terminal is held rather than a byte
 // dropped: everything typed reaches the shell once the channel opens.
 TEST(TrelkAfterLogin, TypingAheadPastTheBoundHoldsTheTerminalAndLosesNothing)
@@ -307,18 +321,58 @@ TEST(TrelkAfterLogin, TypingAheadPastTheBoundHoldsTheTerminalAndLosesNothing)
     AfterLogin run({"--acts", "pause,shell,input", "--input-bytes", std::to_string(kTyped), "--go", go}, {},
                    true);
     TrelkProcess &trelk = *run.trelk;
-    ASSERT_TRUE(run.pausedAt(1)) << run.server.peek().dump() << events(trelk);
-    // Once trelk reads its terminal, the session channel is on its way.
-    trelk.type("a");
-    ASSERT_TRUE(trelk.waitUntil([&] { return trelk.unreadInput() == 0; }, 30000)) << events(trelk);
-    const std::optional<std::size_t> typed = trelk.typeUntilRefused(kTyped - 1);
-    ASSERT_TRUE(typed.has_value());
+    const std::optional<std::size_t> typed = typeAheadUntilHeld(run, kTyped - 1);
+    ASSERT_TRUE(typed.has_value()) << run.server.peek().dump() << events(trelk);
     ASSERT_LT(*typed, kTyped - 1) << "the terminal was never held";
     EXPECT_LE(1 + *typed - trelk.unreadInput(), kKept + kInTheTerminal);
     std::ofstream(go + ".1") << "go\n";
     trelk.type(std::string(kTyped - 1 - *typed, 'a'));
     const nlohmann::json report = run.finish();
     EXPECT_EQ(report.value("input", nlohmann::json::object()).value("bytes", 0u), kTyped) << report.dump();
+}
+
+// The number that starts the line of `text` holding `before`, right before it; 0 when no line does.
+std::size_t numberBefore(const std::string &text, const std::string &before)
+{
+    const std::size_t at = text.find(before);
+    if (at == std::string::npos)
+        return 0;
+    std::size_t start = text.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    return std::stoul(text.substr(start, at - start));
+}
+
+// Typed ahead past the bound while the session channel opens, and the channel then refused or the
+// connection ended before it opened: the event log counts the typed bytes that were kept and never
+// sent, beside the end's own sentence.
+TEST(TrelkAfterLogin, TypedAheadTextThatCanNeverBeSentIsCounted)
+{
+    constexpr std::size_t kTyped = 1 << 20;
+    constexpr std::size_t kQueueBound = 256 * 1024;
+    const struct {
+        const char *acts;
+        std::string sentence;
+    } cases[] = {
+        {"pause,refuse-direct", "Session channel refused: done"},
+        {"pause", "Server sent disconnect message type 11 (by application): \"done\""},
+        {"pause,hang-up", "Server closed network connection"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.acts);
+        sshtest::TempDir dir;
+        const std::string go = dir.file("go");
+        AfterLogin run({"--acts", c.acts, "--go", go}, {}, true);
+        TrelkProcess &trelk = *run.trelk;
+        const std::optional<std::size_t> typed = typeAheadUntilHeld(run, kTyped - 1);
+        ASSERT_TRUE(typed.has_value()) << run.server.peek().dump() << events(trelk);
+        const std::size_t read = 1 + *typed - trelk.unreadInput();
+        std::ofstream(go + ".1") << "go\n";
+        EXPECT_EQ(trelk.waitExit(30000), 1) << trelk.output() << events(trelk);
+        EXPECT_EQ(eventLines(trelk, c.sentence), 1u) << events(trelk);
+        const std::size_t unsent = numberBefore(events(trelk), " typed bytes were not sent");
+        EXPECT_GE(unsent, kQueueBound) << events(trelk);
+        EXPECT_LE(unsent, read) << events(trelk);
+    }
 }
 
 // Each read of the terminal goes out as one run: a 16 KiB paste in a few packets, whole.
