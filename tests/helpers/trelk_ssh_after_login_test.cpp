@@ -250,19 +250,30 @@ TEST(TrelkAfterLogin, AFloodOfShownLinesHoldsReadingWhileTheTerminalIsFull)
 bool shellStarted(const HelperProcess &trelk) { return hasEvent(trelk, "Started a shell/command"); }
 
 // The session channel is held unconfirmed by the server until told. What is typed meanwhile is
-// kept, and reaches the shell once the channel opens, ahead of what is typed after.
+// kept, piece after piece in order, and reaches the shell once the channel opens, ahead of what
+// is typed after.
 TEST(TrelkAfterLogin, TextTypedBeforeTheSessionChannelOpensIsSentOnceItOpens)
 {
     sshtest::TempDir dir;
     const std::string go = dir.file("go");
     const std::string ahead = "echo ahead\r", after = "echo after\r";
+    // trelk echoes what it reads, so the test sees each piece read, and written to the opening
+    // channel, on its own.
+    kit::TransportOverrides echoing;
+    echoing.localEcho = 0;
+    echoing.localEdit = 1;
     AfterLogin run({"--acts", "pause,shell,input", "--input-bytes",
                     std::to_string(ahead.size() + after.size()), "--go", go},
-                   {}, true);
+                   {}, true, nativeWith(echoing));
     TrelkProcess &trelk = *run.trelk;
     ASSERT_TRUE(run.pausedAt(1)) << run.server.peek().dump() << events(trelk);
-    trelk.type(ahead);
-    ASSERT_TRUE(trelk.waitUntil([&] { return trelk.unreadInput() == 0; }, 30000)) << events(trelk);
+    const struct {
+        std::string typed, echoed; // so far
+    } pieces[] = {{"echo ah", "echo ah"}, {"ead\r", "echo ahead\r\n"}};
+    for (const auto &piece : pieces) {
+        trelk.type(piece.typed);
+        ASSERT_TRUE(trelk.waitForOutput(piece.echoed, 30000)) << trelk.output() << events(trelk);
+    }
     std::ofstream(go + ".1") << "go\n";
     ASSERT_TRUE(trelk.waitUntil([&] { return shellStarted(trelk); }, 30000)) << events(trelk);
     trelk.type(after);
