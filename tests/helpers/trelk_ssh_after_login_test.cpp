@@ -305,13 +305,18 @@ TEST(TrelkAfterLogin, AWindowResizedWhileTheChannelOpensReachesThePtyRequest)
     EXPECT_EQ(report.value("pty", nlohmann::json()), nlohmann::json::array({132, 43})) << report.dump();
 }
 
-// With the act "pause" first: serves trelk to it and types a byte, which trelk reads once the
-// session channel is on its way, then up to `limit` more until trelk holds its terminal; how many
-// of those went in, or nothing when a step never came.
+// With the act "pause" first: serves trelk to it and to the closing local prompt's answer, after
+// which trelk opens the session channel and reads its terminal without the application, and types
+// a byte, then up to `limit` more until trelk holds its terminal; how many of those went in, or
+// nothing when a step never came.
 std::optional<std::size_t> typeAheadUntilHeld(AfterLogin &run, std::size_t limit)
 {
     TrelkProcess &trelk = *run.trelk;
-    if (!run.pausedAt(1))
+    const auto answeredClosingPrompt = [&] {
+        return std::any_of(run.app.prompts.begin(), run.app.prompts.end(),
+                           [](const kit::SSHAuthenticationRequest &r) { return r.name == "Access granted"; });
+    };
+    if (!run.pausedAt(1) || !trelk.waitUntil(answeredClosingPrompt, 30000))
         return std::nullopt;
     trelk.type("a");
     if (!trelk.waitUntil([&] { return trelk.unreadInput() == 0; }, 30000))
