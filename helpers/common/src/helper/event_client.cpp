@@ -97,7 +97,6 @@ void EventClient::sendLine(std::string_view text)
         return;
     if (!roomForLines()) {
         ++droppedLines_;
-        lastLine_.clear();
         return;
     }
     // Set first: the send may queue the count of dropped lines behind this one.
