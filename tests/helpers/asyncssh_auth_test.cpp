@@ -9,6 +9,9 @@
 #include "support/auth_run.h"
 #include "support/sshd_server.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using namespace sshtest;
@@ -103,6 +106,15 @@ TEST_F(AsyncsshAuth, PasswordAndARefusedChangeRequest)
     EXPECT_TRUE(change.logged("No more authentication methods")) << change.all();
 }
 
+// The log's lines about passwords, in order.
+std::vector<std::string> passwordLines(const AuthRun &run)
+{
+    std::vector<std::string> lines;
+    std::copy_if(run.logs.begin(), run.logs.end(), std::back_inserter(lines),
+                 [](const std::string &line) { return line.starts_with("Password "); });
+    return lines;
+}
+
 // A right password answered with a partial success was accepted, and more is wanted: the log and
 // the next prompt say so, while a wrong one before it is refused as ever.
 TEST_F(AsyncsshAuth, APartialSuccessIsToldAsAcceptedAndMoreWanted)
@@ -112,13 +124,13 @@ TEST_F(AsyncsshAuth, APartialSuccessIsToldAsAcceptedAndMoreWanted)
         const char *what;
         std::vector<const char *> typed;
         std::vector<std::string> instructions; // of each prompt
-        int refused;
+        std::vector<std::string> passwords; // the log's lines about them, in order
     } cases[] = {
-        {"the first password in part", {"letmein", "second"}, {"", accepted}, 0},
+        {"the first password in part", {"letmein", "second"}, {"", accepted}, {"Password accepted"}},
         {"a wrong one first",
          {"wrong", "letmein", "second"},
          {"", "Permission denied, please try again.", accepted},
-         1},
+         {"Password refused", "Password accepted"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,8 +143,7 @@ TEST_F(AsyncsshAuth, APartialSuccessIsToldAsAcceptedAndMoreWanted)
         ASSERT_EQ(r.prompts.size(), c.instructions.size()) << r.all();
         for (size_t i = 0; i < r.prompts.size(); i++)
             EXPECT_EQ(r.prompts[i].instruction, c.instructions[i]) << i;
-        EXPECT_EQ(r.count("Password refused"), c.refused) << r.all();
-        EXPECT_EQ(r.count("Password accepted"), 1) << r.all();
+        EXPECT_EQ(passwordLines(r), c.passwords) << r.all();
         EXPECT_LT(r.indexOf("Password accepted"), r.indexOf("Partial success; the server wants more: "))
             << r.all();
     }

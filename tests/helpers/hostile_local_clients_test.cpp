@@ -75,14 +75,6 @@ bool ready(const std::future<std::string> &f)
     return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-size_t occurrences(const std::string &text, const std::string &needle)
-{
-    size_t count = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        count++;
-    return count;
-}
-
 const std::string kGreeting("\x05\x01\x00", 3);
 
 class SocksNegotiationLimits : public sshtest::SharedSshdLoginTest {

@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -121,15 +122,6 @@ struct AfterLogin {
     TrelkApplication app;
     std::unique_ptr<TrelkProcess> trelk;
 };
-
-std::size_t occurrences(const std::string &text, const std::string &needle)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos;
-         at = text.find(needle, at + needle.size()))
-        count++;
-    return count;
-}
 
 // The refusal reason of a channel open that refers to nothing the client asked for.
 constexpr int kProhibited = 1;
@@ -258,19 +250,30 @@ TEST(TrelkAfterLogin, AFloodOfShownLinesHoldsReadingWhileTheTerminalIsFull)
 bool shellStarted(const HelperProcess &trelk) { return hasEvent(trelk, "Started a shell/command"); }
 
 // The session channel is held unconfirmed by the server until told. What is typed meanwhile is
-// kept, and reaches the shell once the channel opens, ahead of what is typed after.
+// kept, piece after piece in order, and reaches the shell once the channel opens, ahead of what
+// is typed after.
 TEST(TrelkAfterLogin, TextTypedBeforeTheSessionChannelOpensIsSentOnceItOpens)
 {
     sshtest::TempDir dir;
     const std::string go = dir.file("go");
     const std::string ahead = "echo ahead\r", after = "echo after\r";
+    // trelk echoes what it reads, so the test sees each piece read, and written to the opening
+    // channel, on its own.
+    kit::TransportOverrides echoing;
+    echoing.localEcho = 0;
+    echoing.localEdit = 1;
     AfterLogin run({"--acts", "pause,shell,input", "--input-bytes",
                     std::to_string(ahead.size() + after.size()), "--go", go},
-                   {}, true);
+                   {}, true, nativeWith(echoing));
     TrelkProcess &trelk = *run.trelk;
     ASSERT_TRUE(run.pausedAt(1)) << run.server.peek().dump() << events(trelk);
-    trelk.type(ahead);
-    ASSERT_TRUE(trelk.waitUntil([&] { return trelk.unreadInput() == 0; }, 30000)) << events(trelk);
+    const struct {
+        std::string typed, echoed; // so far
+    } pieces[] = {{"echo ah", "echo ah"}, {"ead\r", "echo ahead\r\n"}};
+    for (const auto &piece : pieces) {
+        trelk.type(piece.typed);
+        ASSERT_TRUE(trelk.waitForOutput(piece.echoed, 30000)) << trelk.output() << events(trelk);
+    }
     std::ofstream(go + ".1") << "go\n";
     ASSERT_TRUE(trelk.waitUntil([&] { return shellStarted(trelk); }, 30000)) << events(trelk);
     trelk.type(after);
@@ -302,6 +305,25 @@ TEST(TrelkAfterLogin, AWindowResizedWhileTheChannelOpensReachesThePtyRequest)
     EXPECT_EQ(report.value("pty", nlohmann::json()), nlohmann::json::array({132, 43})) << report.dump();
 }
 
+// With the act "pause" first: serves trelk to it and to the closing local prompt's answer, after
+// which trelk opens the session channel and reads its terminal without the application, and types
+// a byte, then up to `limit` more until trelk holds its terminal; how many of those went in, or
+// nothing when a step never came.
+std::optional<std::size_t> typeAheadUntilHeld(AfterLogin &run, std::size_t limit)
+{
+    TrelkProcess &trelk = *run.trelk;
+    const auto answeredClosingPrompt = [&] {
+        return std::any_of(run.app.prompts.begin(), run.app.prompts.end(),
+                           [](const kit::SSHAuthenticationRequest &r) { return r.name == "Access granted"; });
+    };
+    if (!run.pausedAt(1) || !trelk.waitUntil(answeredClosingPrompt, 30000))
+        return std::nullopt;
+    trelk.type("a");
+    if (!trelk.waitUntil([&] { return trelk.unreadInput() == 0; }, 30000))
+        return std::nullopt;
+    return trelk.typeUntilRefused(limit);
+}
+
 // Typed ahead past what trelk keeps for the channel, the terminal is held rather than a byte
 // dropped: everything typed reaches the shell once the channel opens.
 TEST(TrelkAfterLogin, TypingAheadPastTheBoundHoldsTheTerminalAndLosesNothing)
@@ -315,18 +337,58 @@ TEST(TrelkAfterLogin, TypingAheadPastTheBoundHoldsTheTerminalAndLosesNothing)
     AfterLogin run({"--acts", "pause,shell,input", "--input-bytes", std::to_string(kTyped), "--go", go}, {},
                    true);
     TrelkProcess &trelk = *run.trelk;
-    ASSERT_TRUE(run.pausedAt(1)) << run.server.peek().dump() << events(trelk);
-    // Once trelk reads its terminal, the session channel is on its way.
-    trelk.type("a");
-    ASSERT_TRUE(trelk.waitUntil([&] { return trelk.unreadInput() == 0; }, 30000)) << events(trelk);
-    const std::optional<std::size_t> typed = trelk.typeUntilRefused(kTyped - 1);
-    ASSERT_TRUE(typed.has_value());
+    const std::optional<std::size_t> typed = typeAheadUntilHeld(run, kTyped - 1);
+    ASSERT_TRUE(typed.has_value()) << run.server.peek().dump() << events(trelk);
     ASSERT_LT(*typed, kTyped - 1) << "the terminal was never held";
     EXPECT_LE(1 + *typed - trelk.unreadInput(), kKept + kInTheTerminal);
     std::ofstream(go + ".1") << "go\n";
     trelk.type(std::string(kTyped - 1 - *typed, 'a'));
     const nlohmann::json report = run.finish();
     EXPECT_EQ(report.value("input", nlohmann::json::object()).value("bytes", 0u), kTyped) << report.dump();
+}
+
+// The number that starts the line of `text` holding `before`, right before it; 0 when no line does.
+std::size_t numberBefore(const std::string &text, const std::string &before)
+{
+    const std::size_t at = text.find(before);
+    if (at == std::string::npos)
+        return 0;
+    std::size_t start = text.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    return std::stoul(text.substr(start, at - start));
+}
+
+// Typed ahead past the bound while the session channel opens, and the channel then refused or the
+// connection ended before it opened: the event log counts the typed bytes that were kept and never
+// sent, beside the end's own sentence.
+TEST(TrelkAfterLogin, TypedAheadTextThatCanNeverBeSentIsCounted)
+{
+    constexpr std::size_t kTyped = 1 << 20;
+    constexpr std::size_t kQueueBound = 256 * 1024;
+    const struct {
+        const char *acts;
+        std::string sentence;
+    } cases[] = {
+        {"pause,refuse-direct", "Session channel refused: done"},
+        {"pause", "Server sent disconnect message type 11 (by application): \"done\""},
+        {"pause,hang-up", "Server closed network connection"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.acts);
+        sshtest::TempDir dir;
+        const std::string go = dir.file("go");
+        AfterLogin run({"--acts", c.acts, "--go", go}, {}, true);
+        TrelkProcess &trelk = *run.trelk;
+        const std::optional<std::size_t> typed = typeAheadUntilHeld(run, kTyped - 1);
+        ASSERT_TRUE(typed.has_value()) << run.server.peek().dump() << events(trelk);
+        const std::size_t read = 1 + *typed - trelk.unreadInput();
+        std::ofstream(go + ".1") << "go\n";
+        EXPECT_EQ(trelk.waitExit(30000), 1) << trelk.output() << events(trelk);
+        EXPECT_EQ(eventLines(trelk, c.sentence), 1u) << events(trelk);
+        const std::size_t unsent = numberBefore(events(trelk), " typed bytes were not sent");
+        EXPECT_GE(unsent, kQueueBound) << events(trelk);
+        EXPECT_LE(unsent, read) << events(trelk);
+    }
 }
 
 // Each read of the terminal goes out as one run: a 16 KiB paste in a few packets, whole.
@@ -453,15 +515,54 @@ TEST(TrelkAfterLogin, LinesShownDuringTheLoginJoinTheTerminalsQueueWhileItIsUnre
     }
 }
 
-TEST(TrelkAfterLogin, TheReasonTheSessionEndedIsAnEventLineToo)
+// The sentence that ends the session is one event line and one line of the terminal, a fatal
+// error's or not, also where a layer below already logged it: a login whose every step the server
+// answers with a partial success until no method is left, a channel confirmed against the
+// protocol, the second step of a login cancelled.
+TEST(TrelkAfterLogin, TheReasonTheSessionEndedIsOneEventLineAndOneTerminalLine)
 {
-    AfterLogin run({"--reason-hex", hex("maintenance window starts now")});
-    run.finish();
-    const std::string sentence =
-        "Server sent disconnect message type 11 (by application): \"maintenance window starts now\"";
-    EXPECT_NE(run.trelk->output().find("\r\nFATAL ERROR: " + sentence + "\r\n"), std::string::npos)
-        << run.trelk->output();
-    EXPECT_TRUE(hasEvent(*run.trelk, sentence)) << events(*run.trelk);
+    const struct {
+        const char *what;
+        std::vector<std::string> server;
+        bool shell;
+        std::size_t cancelFrom; // the authentication request cancelled
+        std::string sentence, fatal; // the fatal line's start, when it is one
+    } cases[] = {
+        {"the server's disconnect",
+         {"--reason-hex", hex("maintenance window starts now")},
+         false,
+         SIZE_MAX,
+         "Server sent disconnect message type 11 (by application): \"maintenance window starts now\"",
+         "\r\nFATAL ERROR: "},
+        {"partial successes until no method is left",
+         {"--login-acts", "partial-logins"},
+         false,
+         SIZE_MAX,
+         "No more authentication methods to try (the server allows: password)",
+         "\r\nFATAL ERROR: "},
+        {"a session channel confirmed with maximum packet 0",
+         {"--acts", "shell", "--max-packet", "0"},
+         true,
+         SIZE_MAX,
+         "Channel 0: the server broke the channel protocol (message type 91)",
+         "\r\nFATAL ERROR: "},
+        {"the second step of a login cancelled",
+         {"--login-acts", "partial-logins"},
+         false,
+         1,
+         "Authentication cancelled",
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AfterLogin run(c.server, {}, c.shell);
+        run.app.cancelFrom = c.cancelFrom;
+        TrelkProcess &trelk = *run.trelk;
+        EXPECT_EQ(trelk.waitExit(30000), 1) << trelk.output() << events(trelk);
+        EXPECT_EQ(eventLines(trelk, c.sentence), 1u) << events(trelk);
+        EXPECT_EQ(occurrences(trelk.output(), c.sentence), 1u) << trelk.output();
+        EXPECT_NE(trelk.output().find(c.fatal + c.sentence + "\r\n"), std::string::npos) << trelk.output();
+    }
 }
 
 TEST(TrelkAfterLogin, AForwardIsEnabledOnlyOnATcpPortTheServerNames)

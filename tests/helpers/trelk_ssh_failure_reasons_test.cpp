@@ -42,11 +42,12 @@ protected:
     }
 };
 
-// Each reason is one whole line of the terminal, and the event log holds it as well.
+// Each reason is one whole line of the terminal, and one line of the event log as well.
 void expectToldOnBoth(const std::string &reason, const std::string &terminal, const std::string &log)
 {
     EXPECT_NE(terminal.find(reason + "\r\n"), std::string::npos) << terminal;
-    EXPECT_NE(log.find(reason), std::string::npos) << log;
+    EXPECT_EQ(occurrences(terminal, reason), 1u) << terminal;
+    EXPECT_EQ(lineCount(log, reason), 1u) << log;
 }
 
 TEST_F(TrelkFailureReasons, AKeyFileThatIsNoKeyAndTheCancelledPasswordAreTold)

@@ -2,9 +2,13 @@
  * The real connection helper through a TerminalSession: trelk over raw TCP to a python3 peer on
  * 127.0.0.1, with the event channel on. The peer's text reaches the screen, typed input reaches
  * the peer, trelk's event lines reach the session's log, and the peer's close ends the session;
- * the terminal's reply to the peer's request goes out once, however trelk echoes locally.
+ * the terminal's reply to the peer's request goes out once, however trelk echoes locally. Over
+ * SSH to python3-asyncssh, the second step of a two-step login cancelled in the application is
+ * one line of the session's log.
  */
+#include "../../helpers/support/sshd_server.h"
 #include "../qt_application.h"
+#include "event_count.h"
 #include "session_test_support.h"
 
 #include "../../shared/hex_text.h"
@@ -148,6 +152,40 @@ TEST(TrelkSession, AReplyToThePeerIsNotEchoedBackIntoTheTerminal)
         EXPECT_EQ(received, reply + c.received) << test_support::hex(received.substr(0, 200));
         EXPECT_TRUE(shows(session, "peer done")) << session.copy(true);
     }
+}
+
+// The application answers the host key and the first password, a partial success, and cancels the
+// password prompt that follows: trelk's sentence is one entry of the session's log.
+TEST(TrelkSession, ACancelledSecondLoginStepIsLoggedOnce)
+{
+    sshtest::AsyncsshServer server(0, "auth"); // user "partial": "letmein", then "second"
+    ASSERT_TRUE(server.running());
+    app_test::ensureApplication();
+    app::TerminalSession session(kit::TerminalOptions{});
+    app::LaunchRequest request = app_test::launchRequest(
+        trelk, {"-ssh", "-P", std::to_string(server.port()), "-l", "partial", "-noagent", "-N", "127.0.0.1"},
+        "SSH");
+    request.flags = app_test::sshLaunchFlags();
+    session.launch(request, {{"PATH", "/usr/bin:/bin"}});
+    const std::string password = "letmein";
+    int prompts = 0;
+    const bool ended = app_test::waitUntil(
+        [&] {
+            app::NativeHelperRequests &requests = session.nativeRequests();
+            if (const kit::SSHHostKeyRequest *hostKey = requests.hostKeyRequest())
+                requests.respondToHostKey(hostKey->id, kit::SSHHostKeyDecision::connectOnce);
+            if (const kit::SSHAlgorithmWarning *warning = requests.algorithmWarning())
+                requests.respondToAlgorithmWarning(warning->id, true);
+            if (const kit::SSHAuthenticationRequest *prompt = requests.authenticationRequest())
+                requests.respondToAuthentication(
+                    prompt->id, prompts++ == 0 ? std::optional(std::span(&password, 1)) : std::nullopt);
+            return !session.isRunning();
+        },
+        30s);
+    ASSERT_TRUE(ended) << session.state() << "\n" << session.eventLog().text();
+    EXPECT_EQ(prompts, 2) << session.eventLog().text();
+    EXPECT_TRUE(logged(session, "Password accepted")) << session.eventLog().text();
+    EXPECT_EQ(app_test::eventCount(session, "Authentication cancelled"), 1) << session.eventLog().text();
 }
 
 } // namespace

@@ -67,7 +67,7 @@ void TrelkApplication::operator()(const kit::HelperMessage &message, kit::Helper
         channel.respond(w->response(continueWarnings));
     } else if (auto *a = std::get_if<kit::SSHAuthenticationRequest>(&message.value)) {
         prompts.push_back(*a);
-        if (cancelAuthentication) {
+        if (cancelAuthentication || prompts.size() > cancelFrom) {
             channel.respond(a->response(std::nullopt));
             return;
         }
@@ -90,6 +90,28 @@ std::string events(const HelperProcess &trelk)
         if (auto *e = std::get_if<kit::HelperMessage::Event>(&m.value))
             text += e->text + "\n";
     return text;
+}
+
+std::size_t occurrences(const std::string &text, const std::string &needle)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos;
+         at = text.find(needle, at + needle.size()))
+        count++;
+    return count;
+}
+
+std::size_t lineCount(const std::string &text, const std::string &line)
+{
+    std::size_t count = 0;
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        count += text.compare(start, end - start, line) == 0;
+    return count;
+}
+
+std::size_t eventLines(const HelperProcess &trelk, const std::string &line)
+{
+    return lineCount(events(trelk), line);
 }
 
 std::string cipherDifferences(const HelperProcess &trelk, const std::string &cipher, const std::string &other)

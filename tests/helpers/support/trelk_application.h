@@ -11,6 +11,7 @@
 
 #include "kit/records/transport_overrides.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ struct TrelkApplication {
     // closing local prompt takes an empty Continue whatever this holds.
     std::vector<std::string> answers;
     bool cancelAuthentication = false;
+    // The first authentication request cancelled, counting from 0, and every one after it.
+    std::size_t cancelFrom = SIZE_MAX;
 
     std::vector<kit::SSHHostKeyRequest> hostKeyRequests;
     std::vector<kit::SSHAlgorithmWarning> warnings;
@@ -49,6 +52,12 @@ private:
 bool hasEvent(const HelperProcess &trelk, const std::string &needle);
 // Every event line, one a line.
 std::string events(const HelperProcess &trelk);
+// How often `needle` stands in `text`, without overlaps.
+std::size_t occurrences(const std::string &text, const std::string &needle);
+// How many lines of `text` (each ending with a line feed) are `line` itself.
+std::size_t lineCount(const std::string &text, const std::string &line);
+// How many event lines are `line` itself.
+std::size_t eventLines(const HelperProcess &trelk, const std::string &line);
 // Empty when some event line names `cipher` with each direction's encryption and none names
 // `other` so; else the directions that differ, for a test's message.
 std::string cipherDifferences(const HelperProcess &trelk, const std::string &cipher,

@@ -99,7 +99,10 @@ void EventClient::sendLine(std::string_view text)
         ++droppedLines_;
         return;
     }
-    send(kit::HelperMessage{kit::HelperMessage::Event{std::string(text)}});
+    // Set first: the send may queue the count of dropped lines behind this one.
+    lastLine_ = text;
+    if (send(kit::HelperMessage{kit::HelperMessage::Event{lastLine_}}))
+        lastLine_.clear();
 }
 
 void EventClient::tellDroppedLines()
@@ -156,6 +159,19 @@ void EventClient::report(std::string_view text)
 {
     log(text);
     writeToTerminal(std::string(text) + "\r\n");
+}
+
+void EventClient::logEnd(std::string_view sentence)
+{
+    if (sentence != lastLine_ && sentence != endSaid_)
+        log(sentence);
+    endSaid_ = sentence;
+}
+
+void EventClient::reportEnd(std::string_view sentence)
+{
+    logEnd(sentence);
+    writeToTerminal(std::string(sentence) + "\r\n");
 }
 
 bool EventClient::exchange(kit::HelperMessage message, std::string_view question)
@@ -262,7 +278,7 @@ int runWithEvents(const HelperEnvironment &env, const HelperBody &body)
         terminal.drain(loop.stopped() ? std::chrono::milliseconds(0) : terminalDrainBound);
         throw;
     } catch (const std::exception &error) {
-        events.log(error.what());
+        events.logEnd(error.what());
         events.drain(eventDrainBound);
         terminal.endWithFatalError(error.what(), terminalDrainBound);
         return 1;

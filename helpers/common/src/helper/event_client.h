@@ -49,6 +49,12 @@ public:
     // An event-log line the user also reads on the terminal (writeToTerminal): why a login fell
     // back or the connection ended, where the session window shows it.
     void report(std::string_view text);
+    // The sentence that ends the helper, as an event line once: not again when the last line
+    // already said it (the layer that met the end logs it before handing it up) or when an
+    // earlier call said it.
+    void logEnd(std::string_view sentence);
+    // logEnd, and the sentence on the terminal.
+    void reportEnd(std::string_view sentence);
 
     // Each sets the request's id, sends it and waits for its reply. Throws HelperExit when the
     // loop is stopped while waiting, and FatalError naming the request and the refusal when the
@@ -93,6 +99,8 @@ private:
     std::unique_ptr<kit::HelperChannelEnd> channel_;
     int watched_ = -1; // the channel's descriptor in the loop, which it keeps once the channel has closed it
     std::size_t droppedLines_ = 0;
+    std::string lastLine_; // the last line queued
+    std::string endSaid_; // what logEnd was last given
     std::uint32_t lastId_ = 0;
     std::uint32_t pendingId_ = 0;
     std::optional<kit::ApplicationMessage> reply_;
@@ -103,8 +111,9 @@ private:
 // Runs `body` with the helper's event loop, which SIGHUP stops with status 1, its terminal output
 // and its event channel, and ends the helper on them: what is queued goes out, each for a
 // bounded time, before the status is returned. A failure (any exception) is the fatal line on
-// the terminal and an event line too, with status 1. A HelperExit passes on, after what the
-// terminal still has (a cancel's line); when a signal stopped the loop, only what it takes at once.
+// the terminal and an event line too (logEnd), with status 1. A HelperExit passes on, after what
+// the terminal still has (a cancel's line); when a signal stopped the loop, only what it takes at
+// once.
 using HelperBody = std::function<int(EventLoop &, EventClient &, TerminalOutput &)>;
 int runWithEvents(const HelperEnvironment &env, const HelperBody &body);
 

@@ -119,7 +119,7 @@ private:
             return endpoint_.user;
         ssh::PromptAnswers answers = prompter_.ask(userNamePrompt());
         if (!answers)
-            events_.report("Authentication cancelled");
+            events_.reportEnd("Authentication cancelled");
         if (!answers || (*answers)[0].empty())
             throw helper::HelperExit{1};
         const ssh::SecretBytes &name = (*answers)[0];
@@ -163,7 +163,7 @@ private:
         switch (auth.status()) {
         case ssh::AuthStatus::succeeded: events_.log("Access granted"); return;
         case ssh::AuthStatus::cancelled:
-            events_.report("Authentication cancelled");
+            events_.reportEnd("Authentication cancelled");
             throw helper::HelperExit{1};
         default: break;
         }

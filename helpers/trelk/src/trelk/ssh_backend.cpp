@@ -112,7 +112,7 @@ void SshBackend::askToBegin(bool answeredPrompts)
     request.name = "Access granted";
     request.prompts = {{"Press Return to begin session. ", false}};
     if (!prompter.ask(request)) {
-        events_.log("Session start cancelled");
+        events_.logEnd("Session start cancelled");
         throw helper::HelperExit{1};
     }
 }
@@ -153,7 +153,7 @@ void SshBackend::openSession(bool agentForwarding)
         }
         for (const std::string &refusal : session_->refusals())
             events_.log(refusal);
-        throw helper::FatalError("Server refused to start a shell/command");
+        fail("Server refused to start a shell/command");
     };
     callbacks.closed = [this] { sessionClosed(); };
     session_ =
@@ -169,6 +169,7 @@ void SshBackend::sessionClosed()
         events_.log("Remote process ended with signal " + signal->name);
         status = signalStatus(signal->name);
     }
+    tellUnsent();
     // The status ends the helper; the application logs the session's end as it completes.
     ending_ = true;
     host_.ended(status);
@@ -182,16 +183,30 @@ void SshBackend::onEvent(ssh::Event &event)
         // Once the server said how the command ended, a connection it then drops without closing
         // the channel is the session's end, not a lost connection.
         if (session_ && (session_->exitStatus() || session_->exitSignal())) {
-            events_.log(route::closedSentence(*closed));
+            events_.logEnd(route::closedSentence(*closed));
             sessionClosed();
             return;
         }
-        throw helper::FatalError(route::closedSentence(*closed));
+        fail(route::closedSentence(*closed));
     }
     if (std::holds_alternative<ssh::event::RekeyDone>(event) && rekeyAsked_) {
         rekeyAsked_ = false;
         events_.sendRekeyResult(0);
     }
+}
+
+void SshBackend::fail(const std::string &sentence)
+{
+    events_.logEnd(sentence);
+    tellUnsent();
+    throw helper::FatalError(sentence);
+}
+
+// Typed text the session channel kept and can no longer send is told, so it is not lost unsaid.
+void SshBackend::tellUnsent()
+{
+    if (const std::size_t unsent = session_ ? session_->unsent() : 0)
+        events_.log(std::to_string(unsent) + " typed bytes were not sent");
 }
 
 void SshBackend::onRekeyRequest()
@@ -216,7 +231,7 @@ void SshBackend::turn()
 
 // What is typed while the channel is still opening waits in its queue, in order, and goes out
 // once the server confirms it, behind the session's requests; the queue's bound holds the
-// terminal meanwhile. A channel refused or closing drops what it holds.
+// terminal meanwhile. A channel refused or closing drops what it holds, which the end counts.
 void SshBackend::send(std::string_view bytes)
 {
     if (!session_)

@@ -48,6 +48,9 @@ private:
     void onEvent(ssh::Event &event);
     void onRekeyRequest();
     void sessionClosed();
+    // Ends the helper with `sentence` as its fatal error, the typed bytes left unsent counted after it.
+    [[noreturn]] void fail(const std::string &sentence);
+    void tellUnsent();
     void turn();
 
     helper::EventLoop &loop_;

@@ -188,6 +188,12 @@ void Channel::sendClose()
         return;
     conn_.send(channelMessage(msg::channelClose, peerId_));
     closeSent_ = true;
+    dropQueue();
+}
+
+void Channel::dropQueue()
+{
+    droppedBytes_ += queuedBytes_;
     queue_.clear();
     queueFront_ = queuedBytes_ = 0;
 }
@@ -215,6 +221,7 @@ Error Channel::onOpenFailure(Reader &r)
         return Error::protocol;
     state_ = State::closed;
     closeSent_ = closeReceived_ = true;
+    dropQueue(); // what was written while it opened
     std::string why = sanitisePeerText(text, maxPeerText);
     if (why.empty())
         why = "reason " + std::to_string(reason);

@@ -85,6 +85,8 @@ public:
     // Queues data for the peer; it leaves as the peer's window and packet size allow.
     void write(ByteView data);
     size_t queued() const { return queuedBytes_; }
+    // What was written and will never leave: queued when the channel closed or its open was refused.
+    size_t dropped() const { return droppedBytes_; }
     // EOF and close go after everything queued.
     void sendEof();
     void close();
@@ -119,6 +121,7 @@ private:
     // Sends what the window allows, then a pending EOF and close; true when something moved.
     bool flush();
     void sendClose();
+    void dropQueue();
     bool finished() const { return closeSent_ && closeReceived_; }
 
     Connection &conn_;
@@ -135,6 +138,7 @@ private:
     std::deque<SecretBytes> queue_; // small writes coalesce into the last block
     size_t queueFront_ = 0; // bytes of queue_.front() already sent
     size_t queuedBytes_ = 0;
+    size_t droppedBytes_ = 0;
     size_t pendingReplies_ = 0;
 
     bool eofWanted_ = false, eofSent_ = false, eofReceived_ = false;

@@ -154,8 +154,9 @@ void SessionChannel::onReply(Channel &, bool ok)
     }
 }
 
-void SessionChannel::onClosed(Channel &)
+void SessionChannel::onClosed(Channel &ch)
 {
+    unsent_ = ch.queued() + ch.dropped();
     channel_ = nullptr;
     closed_ = true;
     if (!startedReported_ && cb_.started)

@@ -80,6 +80,8 @@ public:
     const std::optional<uint32_t> &exitStatus() const { return exitStatus_; }
     const std::optional<ExitSignal> &exitSignal() const { return exitSignal_; }
     size_t queued() const { return channel_ ? channel_->queued() : 0; }
+    // What was written and has not left: still queued, or dropped as the channel closed.
+    size_t unsent() const { return channel_ ? channel_->queued() + channel_->dropped() : unsent_; }
 
 private:
     enum class Reply { agent, pty, start, breakRequest };
@@ -99,6 +101,7 @@ private:
     std::vector<std::string> refusals_;
     std::optional<uint32_t> exitStatus_;
     std::optional<ExitSignal> exitSignal_;
+    size_t unsent_ = 0; // once the channel is gone
     bool startedReported_ = false;
     bool closed_ = false;
 };
