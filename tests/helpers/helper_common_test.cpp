@@ -460,6 +460,8 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
         try {
             status = helper::runWithEvents(
                 env, [&](EventLoop &loop, EventClient &events, helper::TerminalOutput &) {
+                    // Nothing else ends an end that goes on where it should have ended.
+                    loop.after(std::chrono::seconds(60), [&loop] { loop.stop(2); });
                     helper::writeToTerminal(shown);
                     for (std::size_t i = 0; i < kEndLines; i++)
                         events.log(std::string(kLineSize, 'e'));
