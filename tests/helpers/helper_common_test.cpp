@@ -395,7 +395,7 @@ struct StandardOutputPipe {
 };
 
 // A helper's end with 1 MiB queued for its terminal and 2 MB of event lines for the application,
-// both read only after a pause of seconds, as a busy application reads: at every end everything
+// each read only after a pause of seconds, as a busy application reads: at every end everything
 // arrives in order, the fatal line last; a hang-up of the terminal gives up the terminal alone,
 // and a SIGHUP during the wait ends it at once, nothing read yet.
 TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
@@ -423,16 +423,16 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
         helper::HelperEnvironment env;
         env.eventDescriptor = channel[1];
 
-        // The readers pause: for seconds, or until the helper has ended when a signal ends it.
+        // The readers pause for seconds, the application longer than the terminal, so that each
+        // is waited for on its own; or until the helper has ended when a signal ends it.
         std::promise<void> ended;
         std::shared_future<void> helperEnded = ended.get_future().share();
-        auto pause = [&] {
-            helperEnded.wait_for(c.end == End::signalled ? std::chrono::seconds(60)
-                                                         : std::chrono::seconds(3));
+        auto pause = [&](std::chrono::seconds seconds) {
+            helperEnded.wait_for(c.end == End::signalled ? std::chrono::seconds(60) : seconds);
         };
         std::string out;
         std::thread terminalReader([&] {
-            pause();
+            pause(std::chrono::seconds(3));
             char buffer[4096];
             for (ssize_t n; (n = read(terminal.reader, buffer, sizeof buffer)) > 0;) {
                 out.append(buffer, static_cast<std::size_t>(n));
@@ -444,7 +444,7 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
         });
         std::vector<kit::HelperMessage> received;
         std::thread application([&] {
-            pause();
+            pause(std::chrono::seconds(6));
             try {
                 while (app.parent() >= 0) {
                     pollfd p{app.parent(), POLLIN, 0};
