@@ -504,7 +504,9 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
         EXPECT_EQ(linesIn(received), kEndLines);
         if (c.end == End::fails) {
             ASSERT_FALSE(received.empty());
-            EXPECT_EQ(received.back(), kit::HelperMessage{kit::HelperMessage::Event{"the reason"}});
+            const auto *last = std::get_if<kit::HelperMessage::Event>(&received.back().value);
+            ASSERT_TRUE(last) << "the last frame is no event line";
+            EXPECT_EQ(last->text.substr(0, 80), "the reason");
         }
     }
 }
