@@ -1,7 +1,8 @@
 /*
  * The shared helper library in process: the event-channel client against kit's application end
  * in the same poll loop (rising ids, one request at a time, stray replies, the channel's end as
- * a cancel, an application that reads nothing, frames the channel refuses), the environment
+ * a cancel, an application that reads nothing, frames the channel refuses, lines held by the
+ * terminal handed to it), a helper's end on a terminal and a channel read late, the environment
  * reading, and the command-line table.
  */
 #include "helper/command_line.h"
@@ -9,17 +10,20 @@
 #include "helper/helper_environment.h"
 #include "helper/helper_exit.h"
 
+#include "kit/base/profile_error.h"
 #include "kit/channel/helper_channel_sentences.h"
 #include "kit/channel/helper_event_channel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <future>
 #include <optional>
 #include <thread>
 #include <variant>
@@ -258,7 +262,7 @@ TEST(HelperEventClient, TheDroppedLinesCountGoesOutWhicheverPathEmptiesTheQueue)
                     pair.take();
             }
         });
-        pair.client->drain(std::chrono::seconds(60));
+        pair.client->drain();
         pair.client.reset();
         application.join();
         ASSERT_TRUE(droppedCount(pair.received));
@@ -326,6 +330,204 @@ TEST(HelperEventClient, ARequestTheChannelRefusesFailsInItsOwnWordsAndTheChannel
             return std::holds_alternative<kit::SSHHostKeyRequest>(m.value);
         }));
     }
+}
+
+// The terminal's held lines hold the sources of lines through the client it is handed to, and
+// through no other.
+TEST(HelperEventClient, LinesAreHeldByTheTerminalHandedToTheClient)
+{
+    EventLoop loop;
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    fcntl(fds[1], F_SETPIPE_SZ, 4096);
+    helper::TerminalOutput terminal(loop, fds[1]);
+    EventClient handed(loop, std::nullopt, {}, &terminal);
+    EventClient without(loop, std::nullopt, {});
+    terminal.deliver(
+        std::string(helper::OutputQueue::highWater + 4096, 'r')); // full past what the pipe takes
+    for (std::size_t shown = 0; shown <= helper::TerminalOutput::shownAllowance; shown += 1000)
+        terminal.show(std::string(1000, 's'));
+    ASSERT_TRUE(terminal.linesHeld());
+    EXPECT_TRUE(handed.linesHeld());
+    EXPECT_FALSE(without.linesHeld());
+
+    char buffer[65536];
+    loop.watch(fds[0], POLLIN, [&](short) { (void)!read(fds[0], buffer, sizeof buffer); });
+    loop.after(std::chrono::seconds(60), [&loop] { loop.stop(1); });
+    ASSERT_NO_THROW(loop.runUntil([&] { return terminal.empty(); }));
+    EXPECT_FALSE(handed.linesHeld());
+    close(fds[0]);
+    close(fds[1]);
+}
+
+// Standard output, the helper's terminal, swapped for a non-blocking pipe of 4 KiB for one scope:
+// non-blocking as the terminal's output makes it, and as a terminal shared with another process
+// may be before.
+struct StandardOutputPipe {
+    int reader = -1;
+    int saved = -1;
+
+    StandardOutputPipe()
+    {
+        int fds[2];
+        EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        fcntl(fds[1], F_SETPIPE_SZ, 4096);
+        fcntl(fds[1], F_SETFL, O_NONBLOCK);
+        reader = fds[0];
+        saved = dup(STDOUT_FILENO);
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[1]);
+    }
+    ~StandardOutputPipe()
+    {
+        restore();
+        if (reader >= 0)
+            close(reader);
+    }
+    // The pipe's one write end goes with it: the reader then comes to the pipe's end.
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        dup2(saved, STDOUT_FILENO);
+        close(std::exchange(saved, -1));
+    }
+};
+
+// A helper's end with 1 MiB queued for its terminal and 2 MB of event lines for the application,
+// each read only after a pause of seconds, as a busy application reads: at every end everything
+// arrives in order, the fatal line last; a hang-up of the terminal gives up the terminal alone,
+// and a SIGHUP during the wait ends it at once, nothing read yet.
+TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
+{
+    enum class End { returns, exits, fails, hungUp, signalled };
+    struct Case {
+        const char *what;
+        End end;
+    } cases[] = {
+        {"the body returns", End::returns},
+        {"the body ends with a cancel's HelperExit", End::exits},
+        {"the body fails", End::fails},
+        {"the terminal hangs up after a little", End::hungUp},
+        {"a SIGHUP while the end waits", End::signalled},
+    };
+    const std::string shown = "the first line\r\n" + std::string(1 << 20, 's');
+    constexpr std::size_t kEndLines = 64;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StandardOutputPipe terminal;
+        int channel[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel), 0);
+        fcntl(channel[0], F_SETFL, O_NONBLOCK);
+        kit::HelperEventChannel app(channel[0], -1);
+        helper::HelperEnvironment env;
+        env.eventDescriptor = channel[1];
+
+        // The readers pause for seconds, the application longer than the terminal, so that each
+        // is waited for on its own; or until the helper has ended when a signal ends it.
+        std::promise<void> ended;
+        std::shared_future<void> helperEnded = ended.get_future().share();
+        auto pause = [&](std::chrono::seconds seconds) {
+            helperEnded.wait_for(c.end == End::signalled ? std::chrono::seconds(60) : seconds);
+        };
+        std::string out;
+        std::thread terminalReader([&] {
+            pause(std::chrono::seconds(3));
+            char buffer[4096];
+            for (ssize_t n; (n = read(terminal.reader, buffer, sizeof buffer)) > 0;) {
+                out.append(buffer, static_cast<std::size_t>(n));
+                if (c.end == End::hungUp && out.size() >= 64 * 1024) {
+                    close(std::exchange(terminal.reader, -1));
+                    return;
+                }
+            }
+        });
+        std::vector<kit::HelperMessage> received;
+        std::thread application([&] {
+            pause(std::chrono::seconds(6));
+            try {
+                while (app.parent() >= 0) {
+                    pollfd p{app.parent(), POLLIN, 0};
+                    if (::poll(&p, 1, -1) > 0)
+                        for (auto &m : app.poll())
+                            received.push_back(std::move(m));
+                }
+            } catch (const kit::ProfileError &) {
+            }
+        });
+
+        std::optional<int> status, exitStatus;
+        try {
+            status = helper::runWithEvents(
+                env, [&](EventLoop &loop, EventClient &events, helper::TerminalOutput &) {
+                    // Nothing else ends an end that goes on where it should have ended.
+                    loop.after(std::chrono::seconds(60), [&loop] { loop.stop(2); });
+                    helper::writeToTerminal(shown);
+                    for (std::size_t i = 0; i < kEndLines; i++)
+                        events.log(std::string(kLineSize, 'e'));
+                    if (c.end == End::signalled)
+                        loop.after(std::chrono::milliseconds(100), [] { kill(getpid(), SIGHUP); });
+                    if (c.end == End::exits)
+                        throw helper::HelperExit{5};
+                    if (c.end == End::fails)
+                        throw helper::FatalError("the reason");
+                    return 0;
+                });
+        } catch (const helper::HelperExit &exit) {
+            exitStatus = exit.status;
+        }
+        ended.set_value();
+        terminal.restore();
+        terminalReader.join();
+        application.join();
+
+        const std::string fatal = helper::fatalErrorLine("the reason");
+        switch (c.end) {
+        case End::returns:
+        case End::hungUp: EXPECT_EQ(status, 0); break;
+        case End::exits: EXPECT_EQ(exitStatus, 5); break;
+        case End::fails: EXPECT_EQ(status, 1); break;
+        case End::signalled: EXPECT_EQ(exitStatus, 1); break;
+        }
+        const std::string everything = shown + (c.end == End::fails ? fatal : "");
+        if (c.end == End::hungUp || c.end == End::signalled) {
+            EXPECT_TRUE(everything.starts_with(out)) << out.size() << " bytes, not what was queued";
+            EXPECT_LT(out.size(), everything.size());
+        } else {
+            EXPECT_TRUE(out == everything) << out.size() << " bytes of " << everything.size();
+        }
+        if (c.end == End::signalled) {
+            EXPECT_FALSE(out.empty()) << "the terminal was given nothing";
+            EXPECT_LT(linesIn(received), kEndLines);
+            continue;
+        }
+        EXPECT_EQ(linesIn(received), kEndLines);
+        if (c.end == End::fails) {
+            ASSERT_FALSE(received.empty());
+            const auto *last = std::get_if<kit::HelperMessage::Event>(&received.back().value);
+            ASSERT_TRUE(last) << "the last frame is no event line";
+            EXPECT_EQ(last->text.substr(0, 80), "the reason");
+        }
+    }
+}
+
+// Before the loop exists (a command line refused) the fatal line is written straight away, and
+// waits for a reader that pauses for seconds too.
+TEST(HelperRunWithEvents, AFatalLineBeforeTheLoopWaitsForALateReader)
+{
+    StandardOutputPipe terminal;
+    const std::string sentence(256 * 1024, 'w');
+    std::string out;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        char buffer[4096];
+        for (ssize_t n; (n = read(terminal.reader, buffer, sizeof buffer)) > 0;)
+            out.append(buffer, static_cast<std::size_t>(n));
+    });
+    helper::printFatalError(sentence);
+    terminal.restore();
+    reader.join();
+    EXPECT_TRUE(out == helper::fatalErrorLine(sentence)) << out.size() << " bytes";
 }
 
 TEST(HelperEnvironment, TakesTheVariablesOutAndGuardsTheDescriptor)

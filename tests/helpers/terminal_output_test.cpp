@@ -1,8 +1,8 @@
 /*
  * The helper's terminal output in process, on a pipe that stands for the terminal: the helper's
  * own lines join the queue and hold their sources only once the queue is full and their
- * allowance is spent, and the fatal line at the end still arrives, on a line of its own, when the
- * output before it is given up.
+ * allowance is spent; the end's drain writes everything, however long the reader pauses, and
+ * only the reader's hang-up or a signal ends it at once.
  */
 #include "helper/event_loop.h"
 #include "helper/helper_exit.h"
@@ -14,6 +14,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -96,34 +99,78 @@ TEST(HelperTerminalOutput, ShownLinesHoldTheirSourcesOnlyPastTheAllowanceOfAFull
     EXPECT_TRUE(out == expected) << out.size() << " bytes of " << expected.size();
 }
 
-TEST(HelperTerminalOutput, TheFatalLineArrivesOnALineOfItsOwnWhenTheOutputBeforeItIsGivenUp)
+// The end's drain with 1 MiB queued and a fatal line behind it, and a reader that pauses, as a
+// busy terminal does: for seconds, then reads everything or hangs up after a little; or until
+// the drain has ended, which a signal does at once.
+TEST(HelperTerminalOutput, TheEndsDrainWritesEverythingUnlessTheReaderHangsUpOrASignalStopsIt)
 {
-    EventLoop loop;
-    TerminalPipe pipe;
-    TerminalOutput terminal(loop, pipe.fds[1]);
-    const std::string queued = "a line cut short " + std::string(1 << 20, 'q');
-    terminal.deliver(queued);
-    ASSERT_FALSE(terminal.empty());
+    enum class Reader { readsLate, hangsUp, readsOnceEnded };
+    struct Case {
+        const char *what;
+        Reader reader;
+        std::optional<int> stoppedWith; // the HelperExit status the drain ends with, if any
+    } cases[] = {
+        {"a reader that pauses, then reads everything", Reader::readsLate, std::nullopt},
+        {"a reader that hangs up after a little", Reader::hangsUp, std::nullopt},
+        {"a signal while nothing is read", Reader::readsOnceEnded, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EventLoop loop;
+        TerminalPipe pipe;
+        TerminalOutput terminal(loop, pipe.fds[1]);
+        const std::string queued = "the first line\r\n" + std::string(1 << 20, 'q');
+        const std::string fatal = helper::fatalErrorLine("the reason");
+        terminal.deliver(queued);
+        terminal.show(fatal);
+        ASSERT_FALSE(terminal.empty());
 
-    std::string out;
-    std::thread reader([&] {
-        char buffer[4096];
-        for (ssize_t n; (n = read(pipe.fds[0], buffer, sizeof buffer)) > 0;)
-            out.append(buffer, static_cast<std::size_t>(n));
-    });
-    // No time for the queue: it is given up, the fatal line is not.
-    terminal.endWithFatalError("the reason", std::chrono::milliseconds(0));
-    pipe.closeTerminal();
-    reader.join();
+        std::promise<void> drained;
+        std::shared_future<void> drainEnded = drained.get_future().share();
+        std::string out;
+        std::thread reader([&] {
+            drainEnded.wait_for(c.reader == Reader::readsOnceEnded ? std::chrono::seconds(60)
+                                                                   : std::chrono::seconds(3));
+            char buffer[4096];
+            for (ssize_t n; (n = read(pipe.fds[0], buffer, sizeof buffer)) > 0;) {
+                out.append(buffer, static_cast<std::size_t>(n));
+                if (c.reader == Reader::hangsUp && out.size() >= 64 * 1024) {
+                    close(std::exchange(pipe.fds[0], -1));
+                    return;
+                }
+            }
+        });
+        if (c.reader == Reader::readsOnceEnded) {
+            loop.onSignal(SIGUSR1, [&loop] { loop.stop(1); });
+            loop.after(std::chrono::milliseconds(100), [] { kill(getpid(), SIGUSR1); });
+        }
+        // Nothing else ends a drain that goes on where it should have ended.
+        loop.after(std::chrono::seconds(60), [&loop] { loop.stop(2); });
+        std::optional<int> stopped;
+        try {
+            terminal.drain();
+        } catch (const helper::HelperExit &exit) {
+            stopped = exit.status;
+        }
+        drained.set_value();
+        pipe.closeTerminal();
+        reader.join();
 
-    const std::string fatal = helper::fatalErrorLine("the reason");
-    ASSERT_TRUE(out.ends_with(fatal))
-        << out.size() << " bytes, ending \"" << out.substr(out.size() - std::min<std::size_t>(out.size(), 80))
-        << "\"";
-    const std::string before = out.substr(0, out.size() - fatal.size());
-    EXPECT_TRUE(queued.starts_with(before)) << before.size() << " bytes before the fatal line";
-    EXPECT_TRUE(fatal.starts_with("\r\n"));
-    EXPECT_TRUE(terminal.empty());
+        EXPECT_EQ(stopped, c.stoppedWith);
+        EXPECT_EQ(terminal.empty(), !c.stoppedWith) << "the rest is given up only with the helper";
+        EXPECT_EQ(terminal.failed(), c.reader == Reader::hangsUp);
+        const std::string everything = queued + fatal;
+        if (c.reader == Reader::readsLate) {
+            EXPECT_TRUE(out == everything) << out.size() << " bytes of " << everything.size();
+            // On a line of its own, whatever the line before it left.
+            EXPECT_TRUE(out.ends_with("qqqq\r\nFATAL ERROR: the reason\r\n"))
+                << out.substr(out.size() - std::min<std::size_t>(out.size(), 40));
+        } else {
+            EXPECT_TRUE(everything.starts_with(out)) << out.size() << " bytes, not what was queued";
+            EXPECT_FALSE(out.empty()) << "the terminal was given nothing";
+            EXPECT_LT(out.size(), queued.size());
+        }
+    }
 }
 
 } // namespace

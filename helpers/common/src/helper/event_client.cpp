@@ -23,14 +23,12 @@ constexpr std::size_t backlogMark = 256 * 1024;
 // Event lines stop here, leaving the rest of the channel's ceiling to requests and replies, which
 // are never dropped.
 constexpr std::size_t lineCeiling = kit::HelperChannelEnd::maximumPendingOutput - 1024 * 1024;
-// How long the helper's end waits for a reader of each.
-constexpr std::chrono::milliseconds terminalDrainBound{2000};
-constexpr std::chrono::milliseconds eventDrainBound{1000};
 
 } // namespace
 
-EventClient::EventClient(EventLoop &loop, std::optional<int> descriptor, NativeFlags native)
-    : loop_(loop), native_(native)
+EventClient::EventClient(EventLoop &loop, std::optional<int> descriptor, NativeFlags native,
+                         const TerminalOutput *terminal)
+    : loop_(loop), native_(native), terminal_(terminal)
 {
     if (!descriptor)
         return;
@@ -45,11 +43,7 @@ bool EventClient::hasChannel() const { return channel_ && channel_->isOpen(); }
 
 bool EventClient::backlogged() const { return hasChannel() && channel_->pendingOutputSize() >= backlogMark; }
 
-bool EventClient::linesHeld() const
-{
-    const TerminalOutput *terminal = TerminalOutput::live();
-    return backlogged() || (terminal && terminal->linesHeld());
-}
+bool EventClient::linesHeld() const { return backlogged() || (terminal_ && terminal_->linesHeld()); }
 
 void EventClient::closeChannel()
 {
@@ -247,40 +241,41 @@ void EventClient::sendSerialBreakResult(std::uint32_t errorNumber)
     send(kit::HelperMessage{kit::HelperMessage::SerialBreakResult{errorNumber}});
 }
 
-void EventClient::drain(std::chrono::milliseconds timeout)
+void EventClient::drain()
 {
-    auto deadline = EventLoop::Clock::now() + timeout;
-    while (hasChannel() && channel_->hasPendingOutput() && EventLoop::Clock::now() < deadline) {
-        pollfd p{channel_->descriptor(), POLLOUT, 0};
-        if (::poll(&p, 1, 50) > 0) {
-            try {
-                channel_->flush();
-            } catch (const kit::ProfileError &) {
-                closeChannel();
-            }
-            tellDroppedLines();
-        }
-    }
+    // The loop writes the channel while it waits for POLLOUT (updateInterest).
+    loop_.runUntil([this] { return !hasChannel() || !channel_->hasPendingOutput(); });
 }
+
+namespace {
+
+// The end of every way the body leaves: the terminal first, so that a stopped loop still gives
+// it what it takes at once; the channel is written all the while.
+void drainBoth(TerminalOutput &terminal, EventClient &events)
+{
+    terminal.drain();
+    events.drain();
+}
+
+} // namespace
 
 int runWithEvents(const HelperEnvironment &env, const HelperBody &body)
 {
     EventLoop loop;
     loop.onSignal(SIGHUP, [&loop] { loop.stop(1); });
     TerminalOutput terminal(loop);
-    EventClient events(loop, env.eventDescriptor, env.native);
+    EventClient events(loop, env.eventDescriptor, env.native, &terminal);
     try {
         int status = body(loop, events, terminal);
-        terminal.drain(terminalDrainBound);
-        events.drain(eventDrainBound);
+        drainBoth(terminal, events);
         return status;
     } catch (const HelperExit &) {
-        terminal.drain(loop.stopped() ? std::chrono::milliseconds(0) : terminalDrainBound);
+        drainBoth(terminal, events);
         throw;
     } catch (const std::exception &error) {
         events.logEnd(error.what());
-        events.drain(eventDrainBound);
-        terminal.endWithFatalError(error.what(), terminalDrainBound);
+        terminal.show(fatalErrorLine(error.what()));
+        drainBoth(terminal, events);
         return 1;
     }
 }

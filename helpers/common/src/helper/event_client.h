@@ -8,7 +8,8 @@
  * Without a channel every request is answered as cancelled at once.
  * An application that reads slowly never ends the channel: while many frames wait, backlogged()
  * says so, and only a socket that fails closes it. linesHeld() is the one answer every source of
- * the helper's lines asks before it reads more: the channel or the terminal is behind.
+ * the helper's lines asks before it reads more: the channel or the terminal handed to it is
+ * behind.
  */
 #pragma once
 
@@ -32,7 +33,10 @@ class EventClient {
 public:
     using Answers = std::optional<std::vector<common::SecretBytes>>; // absent: cancelled
 
-    EventClient(EventLoop &loop, std::optional<int> descriptor, NativeFlags native);
+    // `terminal`: the helper's terminal output, whose held lines hold the sources of lines too;
+    // none in a test of the channel alone.
+    EventClient(EventLoop &loop, std::optional<int> descriptor, NativeFlags native,
+                const TerminalOutput *terminal = nullptr);
     ~EventClient();
 
     bool hasChannel() const;
@@ -41,7 +45,7 @@ public:
     bool backlogged() const;
     // Whatever makes the helper's lines (the SSH peer, the forwarding listeners) is not read
     // while this holds: the channel is backlogged, or the terminal takes no more shown lines
-    // (TerminalOutput::linesHeld).
+    // (TerminalOutput::linesHeld of the one handed over).
     bool linesHeld() const;
 
     // Event-log line; dropped without a channel.
@@ -74,8 +78,10 @@ public:
     void onSerialBreakRequest(std::function<void()> handler) { onBreak_ = std::move(handler); }
     void onRekeyRequest(std::function<void()> handler) { onRekey_ = std::move(handler); }
 
-    // Writes what is still queued, waiting at most `timeout`; for the helper's last moments.
-    void drain(std::chrono::milliseconds timeout);
+    // For the helper's end: runs the loop until what is queued is written, however long the
+    // application takes to read it, or the channel is gone. Throws HelperExit when the loop is
+    // stopped (a signal).
+    void drain();
 
 private:
     // Nothing once the message is queued, else why not (no channel, or refused and left out).
@@ -96,6 +102,7 @@ private:
 
     EventLoop &loop_;
     NativeFlags native_;
+    const TerminalOutput *terminal_;
     std::unique_ptr<kit::HelperChannelEnd> channel_;
     int watched_ = -1; // the channel's descriptor in the loop, which it keeps once the channel has closed it
     std::size_t droppedLines_ = 0;
@@ -109,11 +116,11 @@ private:
 };
 
 // Runs `body` with the helper's event loop, which SIGHUP stops with status 1, its terminal output
-// and its event channel, and ends the helper on them: what is queued goes out, each for a
-// bounded time, before the status is returned. A failure (any exception) is the fatal line on
-// the terminal and an event line too (logEnd), with status 1. A HelperExit passes on, after what
-// the terminal still has (a cancel's line); when a signal stopped the loop, only what it takes at
-// once.
+// and its event channel, and ends the helper on them: everything queued for either goes out,
+// however long its reader takes, before the status is returned. A failure (any exception) is the
+// fatal line on the terminal, behind everything queued, and an event line too (logEnd), with status 1. A
+// HelperExit passes on, after what is queued (a cancel's line). A stopped loop (a signal, or a
+// terminal gone) ends that wait at once with HelperExit, the terminal given what it takes then.
 using HelperBody = std::function<int(EventLoop &, EventClient &, TerminalOutput &)>;
 int runWithEvents(const HelperEnvironment &env, const HelperBody &body);
 

@@ -3,58 +3,46 @@
  */
 #include "helper/terminal_output.h"
 
-#include "helper/helper_exit.h"
 #include "helper/terminal_io.h"
 
-#include <cassert>
-#include <cerrno>
 #include <poll.h>
+
+#include <stdexcept>
 
 namespace helper {
 
 namespace {
 
-// What the fatal line waits for a reader, whatever the output before it had.
-constexpr std::chrono::milliseconds fatalLineWait{2000};
+// The one that lives now, which writeToTerminal queues on: a process has one terminal.
+TerminalOutput *living = nullptr;
 
-// Without a loop there is no queue to join: the line is written now, and a terminal that takes
-// nothing for two seconds loses it rather than hold the helper.
+// Without a loop there is no queue to join: the text is written now through a queue of its
+// own, waiting for the terminal as long as it takes, until a write fails (nobody reads it).
 void writeWithoutLoop(std::string_view text)
 {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{STDOUT_FILENO, POLLOUT, 0};
-            int ready = ::poll(&p, 1, 2000);
-            if (ready == 0 || (ready < 0 && errno != EINTR))
-                return;
-        } else {
-            return;
-        }
+    OutputQueue pending;
+    pending.append(text);
+    while (pending.flush(STDOUT_FILENO) == 0 && !pending.empty()) {
+        pollfd p{STDOUT_FILENO, POLLOUT, 0};
+        ::poll(&p, 1, -1);
     }
 }
 
 } // namespace
 
-TerminalOutput *TerminalOutput::live_ = nullptr;
-
 TerminalOutput::TerminalOutput(EventLoop &loop, int fd) : loop_(loop), fd_(fd)
 {
-    assert(!live_ && "one terminal output at a time");
+    if (living)
+        throw std::logic_error("A helper has one terminal output at a time.");
     makeNonBlocking(fd_);
-    live_ = this;
+    living = this;
 }
 
 TerminalOutput::~TerminalOutput()
 {
     if (watched_)
         loop_.unwatch(fd_);
-    live_ = nullptr;
+    living = nullptr;
 }
 
 void TerminalOutput::deliver(std::string_view bytes)
@@ -106,35 +94,16 @@ void TerminalOutput::watchWhileWaiting()
     watched_ = !watched_;
 }
 
-bool TerminalOutput::drain(std::chrono::milliseconds bound)
+void TerminalOutput::drain()
 {
-    const auto deadline = EventLoop::Clock::now() + bound;
-    for (write(); !queue_.empty() && !failed_; write()) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - EventLoop::Clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd p{fd_, POLLOUT, 0};
-        ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
-    }
-    const bool whole = queue_.empty() && !failed_;
-    queue_.clear();
-    shownPastMark_ = 0;
-    watchWhileWaiting();
-    return whole;
-}
-
-void TerminalOutput::endWithFatalError(const std::string &sentence, std::chrono::milliseconds bound)
-{
-    drain(bound);
-    queue(fatalErrorLine(sentence));
-    drain(fatalLineWait);
+    flushInLoop();
+    loop_.runUntil([this] { return queue_.empty(); });
 }
 
 void writeToTerminal(std::string_view text)
 {
-    if (TerminalOutput *terminal = TerminalOutput::live())
-        terminal->show(text);
+    if (living)
+        living->show(text);
     else
         writeWithoutLoop(text);
 }

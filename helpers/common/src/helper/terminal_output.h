@@ -2,17 +2,16 @@
  * TerminalOutput: the helper's terminal (standard output) from its first line to its last. What
  * a protocol received for the terminal and the helper's own text (prompts, shown lines,
  * progress, the fatal line) join one queue in the order they come; the event loop writes it as
- * the terminal takes it, so no write ever waits. While one lives, writeToTerminal queues there;
- * runWithEvents (event_client.h) makes the helper's one with its event loop.
+ * the terminal takes it, so no write ever waits. runWithEvents (event_client.h) makes the
+ * helper's one with its event loop and hands it to the event client; writeToTerminal queues
+ * there too, as a process has one terminal.
  */
 #pragma once
 
 #include "helper/event_loop.h"
 #include "helper/output_queue.h"
 
-#include <chrono>
 #include <functional>
-#include <string>
 #include <string_view>
 #include <unistd.h>
 
@@ -24,7 +23,8 @@ public:
     // may join a full queue (a line now and then while much output waits) before linesHeld().
     static constexpr std::size_t shownAllowance = 64 * 1024;
 
-    // `fd` (the terminal) is made non-blocking and watched in the loop while bytes wait.
+    // `fd` (the terminal) is made non-blocking and watched in the loop while bytes wait. One at
+    // a time, in every build: a second throws std::logic_error.
     explicit TerminalOutput(EventLoop &loop, int fd = STDOUT_FILENO);
     ~TerminalOutput();
     TerminalOutput(const TerminalOutput &) = delete;
@@ -47,24 +47,16 @@ public:
     // Runs after each write the loop makes, so the session can read again or end once empty.
     void onWritten(std::function<void()> handler) { written_ = std::move(handler); }
 
-    // For the helper's last moments, outside the loop: writes what waits for at most `bound`,
-    // then gives up what is left. True when everything went out.
-    bool drain(std::chrono::milliseconds bound);
-    // The fatal line behind everything queued, which drains for at most `bound`. When that gives
-    // up, the line still has two seconds of its own, and its leading line end puts it on a line
-    // of its own.
-    void endWithFatalError(const std::string &sentence, std::chrono::milliseconds bound);
-
-    // The one that lives now, or nullptr.
-    static TerminalOutput *live() { return live_; }
+    // For the helper's end: runs the loop until everything queued is written, however long the
+    // terminal takes to read it. A failed write (the terminal is gone) ends it at once; so does
+    // a stopped loop (a signal), with HelperExit, once the terminal took what it takes at once.
+    void drain();
 
 private:
     void queue(std::string_view bytes);
     void write();
     void flushInLoop();
     void watchWhileWaiting();
-
-    static TerminalOutput *live_;
 
     EventLoop &loop_;
     int fd_;
@@ -75,9 +67,9 @@ private:
     std::function<void()> written_;
 };
 
-// The helper's own text for the terminal: queued on the live TerminalOutput. Only before one
-// exists (a command line refused before the event loop is made) is it written straight away,
-// waiting at most two seconds for a full terminal.
+// The helper's own text for the terminal: queued on the TerminalOutput that lives. Only before
+// one exists (a command line refused before the event loop is made) is it written straight
+// away, waiting for the terminal as long as it takes.
 void writeToTerminal(std::string_view text);
 
 } // namespace helper

@@ -37,6 +37,8 @@ public:
         : loop_(context.loop), events_(context.events), settings_(context.settings), host_(context.host)
     {
     }
+    // The helper's end still serves the channel: a Break asked then finds no line.
+    ~SerialBackend() override { events_.onSerialBreakRequest(nullptr); }
 
     void start() override;
     void send(std::string_view bytes) override { stream_->write(bytes); }

@@ -62,6 +62,7 @@ SshBackend::SshBackend(const BackendContext &context)
 
 SshBackend::~SshBackend()
 {
+    events_.onRekeyRequest(nullptr); // the helper's end still serves the channel
     if (link_ && pump_)
         link_->removeSource(pump_.get());
     session_.reset();

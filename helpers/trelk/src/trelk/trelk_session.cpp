@@ -29,7 +29,9 @@ TrelkSession::TrelkSession(helper::EventLoop &loop, helper::TerminalOutput &term
 
 TrelkSession::~TrelkSession()
 {
+    // The helper's end runs the loop on until the terminal and the channel are written.
     terminal_.onWritten(nullptr);
+    loop_.onSignal(SIGWINCH, [] {});
     loop_.unwatch(STDIN_FILENO);
 }
 
@@ -40,7 +42,9 @@ int TrelkSession::run()
     lineModesChanged();
     loop_.watch(STDIN_FILENO, POLLIN, [this](short) { readInput(); });
     loop_.onSignal(SIGWINCH, [this] { backend_->resize(helper::windowSize()); });
-    return loop_.run();
+    // A stop of the loop (a signal, the terminal gone) throws HelperExit out of this wait.
+    loop_.runUntil([this] { return finished_; });
+    return endStatus_;
 }
 
 void TrelkSession::lineModesChanged()
@@ -81,7 +85,7 @@ void TrelkSession::outputWritten()
     if (!terminal_.full())
         backend_->resumeReading();
     if (ending_ && terminal_.empty())
-        loop_.stop(endStatus_);
+        finished_ = true;
 }
 
 // No deadline: a terminal read late still gets everything the peer sent, and one that has gone

@@ -46,6 +46,7 @@ private:
     LineDiscipline discipline_;
     std::unique_ptr<Backend> backend_;
     bool ending_ = false;
+    bool finished_ = false; // ended and its output written
     int endStatus_ = 0;
 };
 
