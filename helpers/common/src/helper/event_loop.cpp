@@ -219,13 +219,6 @@ void EventLoop::stopIfInterrupted() const
         throw Interrupted{};
 }
 
-int EventLoop::run()
-{
-    while (!stopped_)
-        turn();
-    return status_;
-}
-
 void EventLoop::stop(int status)
 {
     if (!stopped_) {

@@ -66,8 +66,6 @@ public:
     bool waitFor(int fd, short events, std::chrono::milliseconds timeout);
     // The same until `given` answers true (false).
     bool waitFor(int fd, short events, const std::function<bool()> &given);
-    // Runs until stop(); returns the status given to it.
-    int run();
     void stop(int status);
     bool stopped() const { return stopped_; }
 
