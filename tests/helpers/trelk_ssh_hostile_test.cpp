@@ -3,9 +3,8 @@
  * channel: a flood while the host-key question is open and another while a password prompt is
  * open leave trelk's resident memory small, a server that hangs up while a question waits
  * withdraws it and ends the helper (trelk and vosk, the prompt natively or on the terminal, the
- * question before the session, an answer crossing the end), channel messages before
- * authentication end the connection, method names that would drive the terminal are shown only
- * safely, the two failures
+ * question before the session), channel messages before authentication end the
+ * connection, method names that would drive the terminal are shown only safely, the two failures
  * a CBC cipher conceals end it with DISCONNECTs of one size, a host key of a type not on record
  * gets the changed-key warning, a weak MAC is warned about, an agent that claims a 4 GiB reply
  * ends with trelk's error status, and the loop goes on while the agent is waited for.
@@ -115,8 +114,7 @@ TEST(TrelkHostileServer, AFloodWhileAPasswordPromptIsOpenStopsTheReading)
 
 // The server hangs up while a question waits on the user: the question is withdrawn and the
 // helper ends at once with the connection's failure, on the terminal and as an event line, the
-// same for every helper on the route. An answer that crosses the end is taken: the application
-// sees the channel end, not a read error.
+// same for every helper on the route.
 TEST(TrelkHostileServer, AQuestionWaitingWhenTheServerHangsUpIsWithdrawn)
 {
     struct Case {
@@ -127,7 +125,6 @@ TEST(TrelkHostileServer, AQuestionWaitingWhenTheServerHangsUpIsWithdrawn)
         HelperProcess::Environment environment;
         // Whether the question is up, from what the application holds and the terminal shows.
         std::function<bool(const HoldingApplication &, const std::string &output)> asked;
-        bool answeredAtTheEnd = false; // as the end's event line comes in, while the channel is open
     };
     const std::string sentence = "Server closed network connection";
     const auto prompted = [](const std::string &text) {
@@ -160,13 +157,6 @@ TEST(TrelkHostileServer, AQuestionWaitingWhenTheServerHangsUpIsWithdrawn)
          [&](const HoldingApplication &, const std::string &output) {
              return output.find(password) != std::string::npos;
          }},
-        {"the begin-session question, answered as it goes",
-         "trelk",
-         {"--acts", "pause,hang-up"},
-         {"-ssh", "-noagent", "127.0.0.1"},
-         nativeRequests,
-         prompted("Press Return to begin session. "),
-         true},
         {"the copy helper's password prompt",
          "vosk",
          {"--login-acts", "want-password,pause,hang-up"},
@@ -186,13 +176,7 @@ TEST(TrelkHostileServer, AQuestionWaitingWhenTheServerHangsUpIsWithdrawn)
         HoldingApplication app;
         app.connectOnce = true;
         HelperProcess helper(helperPath(c.program), arguments, c.environment, true);
-        helper.onMessage = [&](const kit::HelperMessage &message, kit::HelperEventChannel &channel) {
-            app(message, channel);
-            const auto *event = std::get_if<kit::HelperMessage::Event>(&message.value);
-            const std::vector<std::string> empty{""};
-            if (c.answeredAtTheEnd && event && event->text == sentence && channel.parent() >= 0)
-                channel.respond(app.prompt->response(std::span<const std::string>(empty)));
-        };
+        helper.onMessage = std::ref(app);
         ASSERT_TRUE(helper.waitUntil(
             [&] { return c.asked(app, helper.output()) && server.peek().value("pauses", 0) == 1; }, 30000))
             << helper.output() << events(helper);

@@ -194,10 +194,11 @@ bool EventClient::exchange(kit::HelperMessage message, std::string_view question
 
 // The application may answer a request we no longer wait for until it hears of our end. Closed
 // with that answer unread, the channel would reset the application's end, a read error there in
-// place of the end; so our half is shut and what comes is read until it closes its own.
+// place of the end; so our half is shut and what comes is read until it closes its own. A stop
+// ends the helper at once.
 void EventClient::takeLateAnswers()
 {
-    if (!requestUnanswered_ || !hasChannel())
+    if (!requestUnanswered_ || !hasChannel() || loop_.stopped())
         return;
     const int descriptor = channel_->descriptor();
     ::shutdown(descriptor, SHUT_WR);

@@ -118,7 +118,7 @@ private:
     std::uint32_t lastId_ = 0;
     std::uint32_t pendingId_ = 0;
     std::optional<kit::ApplicationMessage> reply_;
-    bool requestUnanswered_ = false; // its wait ended by a withdrawal or a stop
+    bool requestUnanswered_ = false; // its wait ended by a withdrawal, a failure or a stop
     std::vector<QuestionWithdrawal *> withdrawals_;
     std::function<void()> onBreak_;
     std::function<void()> onRekey_;
