@@ -1,8 +1,9 @@
 /*
  * The shared helper library in process: the event-channel client against kit's application end
  * in the same poll loop (rising ids, one request at a time, stray replies, the channel's end as
- * a cancel, an application that reads nothing, frames the channel refuses, lines held by the
- * terminal handed to it), a helper's end on a terminal and a channel read late, the environment
+ * a cancel, a question withdrawn by a connection's end and its late answer taken, an application
+ * that reads nothing, frames the channel refuses, lines held by the terminal handed to it), a
+ * helper's end on a terminal and a channel read late, the environment
  * reading, and the command-line table.
  */
 #include "helper/command_line.h"
@@ -162,6 +163,54 @@ TEST(HelperEventClient, StopWhileWaitingEndsTheHelper)
     ChannelPair pair;
     pair.answer = [&](const kit::SSHAuthenticationRequest &) { pair.loop.stop(1); };
     EXPECT_THROW(pair.client->askAuthentication(onePrompt()), helper::HelperExit);
+}
+
+// A connection whose end the test sets.
+struct EndingConnection : helper::QuestionWithdrawal {
+    bool ended = false;
+    void throwIfEnded() override
+    {
+        if (ended)
+            throw helper::FatalError("Server closed network connection");
+    }
+};
+
+// The connection ends as the application answers: the question is withdrawn with the
+// connection's failure, and the answer, never read by the wait, is read at the end, so the
+// application sees its channel end rather than a read error.
+TEST(HelperEventClient, AConnectionsEndWithdrawsTheQuestionAndItsLateAnswerIsTaken)
+{
+    ChannelPair pair;
+    EndingConnection connection;
+    pair.client->addWithdrawal(&connection);
+    pair.answer = [&](const kit::SSHAuthenticationRequest &r) {
+        pair.reply(r, std::vector<std::string>{"late"});
+        connection.ended = true;
+    };
+    try {
+        pair.client->askAuthentication(onePrompt());
+        ADD_FAILURE() << "the question was answered";
+    } catch (const helper::FatalError &error) {
+        EXPECT_STREQ(error.what(), "Server closed network connection");
+    }
+    pair.client->removeWithdrawal(&connection);
+    // The application reads on until its channel ends, as it does while the helper ends.
+    std::string end = "open";
+    std::thread application([&] {
+        try {
+            while (pair.app->parent() >= 0) {
+                pollfd p{pair.app->parent(), POLLIN, 0};
+                ::poll(&p, 1, 100);
+                pair.app->poll();
+            }
+            end = "closed";
+        } catch (const std::exception &error) {
+            end = error.what();
+        }
+    });
+    pair.client.reset();
+    application.join();
+    EXPECT_EQ(end, "closed");
 }
 
 // Event lines of 32000 bytes, 600 of them (19 MB) being past the channel's 16 MiB.

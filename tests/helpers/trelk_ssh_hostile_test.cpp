@@ -1,7 +1,9 @@
 /*
  * trelk against the hostile python3 server (fixtures/hostile_ssh_server.py) on a real event
  * channel: a flood while the host-key question is open and another while a password prompt is
- * open leave trelk's resident memory small, channel messages before authentication end the
+ * open leave trelk's resident memory small, a server that hangs up while a question waits
+ * withdraws it and ends the helper (trelk and vosk, the prompt natively or on the terminal, the
+ * question before the session), channel messages before authentication end the
  * connection, method names that would drive the terminal are shown only safely, the two failures
  * a CBC cipher conceals end it with DISCONNECTs of one size, a host key of a type not on record
  * gets the changed-key warning, a weak MAC is warned about, an agent that claims a 4 GiB reply
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -51,16 +54,22 @@ long residentKiB(pid_t pid)
     return line.empty() ? 0 : std::stol(line.substr(6));
 }
 
-// The application's side, holding host-key requests and prompts until the test answers.
+// The application's side, holding host-key requests (unless it connects once) and prompts until
+// the test answers.
 struct HoldingApplication {
+    bool connectOnce = false;
     std::optional<kit::SSHHostKeyRequest> hostKey;
     std::optional<kit::SSHAuthenticationRequest> prompt;
-    void operator()(const kit::HelperMessage &message, kit::HelperEventChannel &)
+    void operator()(const kit::HelperMessage &message, kit::HelperEventChannel &channel)
     {
-        if (auto *r = std::get_if<kit::SSHHostKeyRequest>(&message.value))
-            hostKey = *r;
-        else if (auto *a = std::get_if<kit::SSHAuthenticationRequest>(&message.value))
+        if (auto *r = std::get_if<kit::SSHHostKeyRequest>(&message.value)) {
+            if (connectOnce)
+                channel.respond(r->response(kit::SSHHostKeyDecision::connectOnce));
+            else
+                hostKey = *r;
+        } else if (auto *a = std::get_if<kit::SSHAuthenticationRequest>(&message.value)) {
             prompt = *a;
+        }
     }
 };
 
@@ -89,12 +98,9 @@ TEST(TrelkHostileServer, AFloodWhileAPasswordPromptIsOpenStopsTheReading)
 {
     PeerServer server("login-flood", {"--flood", "banner"}, kHostile);
     HoldingApplication app;
+    app.connectOnce = true;
     TrelkProcess trelk(login(server.port()), nativeRequests, true);
-    trelk.onMessage = [&](const kit::HelperMessage &message, kit::HelperEventChannel &channel) {
-        if (auto *r = std::get_if<kit::SSHHostKeyRequest>(&message.value))
-            channel.respond(r->response(kit::SSHHostKeyDecision::connectOnce));
-        app(message, channel);
-    };
+    trelk.onMessage = std::ref(app);
     ASSERT_TRUE(trelk.waitUntil([&] { return app.prompt.has_value(); }, 30000)) << events(trelk);
     nlohmann::json report = server.report(60000);
     EXPECT_TRUE(report.value("stalled", false)) << report.dump();
@@ -104,6 +110,82 @@ TEST(TrelkHostileServer, AFloodWhileAPasswordPromptIsOpenStopsTheReading)
     trelk.channel().respond(app.prompt->response(std::nullopt));
     EXPECT_NE(trelk.waitExit(30000), 0);
     EXPECT_FALSE(hasEvent(trelk, "Access granted"));
+}
+
+// The server hangs up while a question waits on the user: the question is withdrawn and the
+// helper ends at once with the connection's failure, on the terminal and as an event line, the
+// same for every helper on the route.
+TEST(TrelkHostileServer, AQuestionWaitingWhenTheServerHangsUpIsWithdrawn)
+{
+    struct Case {
+        const char *question;
+        const char *program;
+        std::vector<std::string> server; // the acts, ending with the server's pause and hang-up
+        std::vector<std::string> options; // the helper's, after the port and user
+        HelperProcess::Environment environment;
+        // Whether the question is up, from what the application holds and the terminal shows.
+        std::function<bool(const HoldingApplication &, const std::string &output)> asked;
+    };
+    const std::string sentence = "Server closed network connection";
+    const auto prompted = [](const std::string &text) {
+        return [text](const HoldingApplication &app, const std::string &) {
+            return app.prompt && !app.prompt->prompts.empty() && app.prompt->prompts[0].text == text;
+        };
+    };
+    const std::string password = "tester@127.0.0.1's password: ";
+    HelperProcess::Environment onTheTerminal = nativeRequests;
+    onTheTerminal.erase("TIDEWELL_NATIVE_AUTH");
+    sshtest::TempDir local;
+    const Case cases[] = {
+        {"the begin-session question",
+         "trelk",
+         {"--acts", "pause,hang-up"},
+         {"-ssh", "-noagent", "127.0.0.1"},
+         nativeRequests,
+         prompted("Press Return to begin session. ")},
+        {"a password prompt",
+         "trelk",
+         {"--login-acts", "want-password,pause,hang-up"},
+         {"-ssh", "-noagent", "-N", "127.0.0.1"},
+         nativeRequests,
+         prompted(password)},
+        {"a password prompt on the terminal",
+         "trelk",
+         {"--login-acts", "want-password,pause,hang-up"},
+         {"-ssh", "-noagent", "-N", "127.0.0.1"},
+         onTheTerminal,
+         [&](const HoldingApplication &, const std::string &output) {
+             return output.find(password) != std::string::npos;
+         }},
+        {"the copy helper's password prompt",
+         "vosk",
+         {"--login-acts", "want-password,pause,hang-up"},
+         {"-sftp", "-noagent", "127.0.0.1:/file", local.file("copied")},
+         copyEnvironment(),
+         prompted(password)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.question);
+        sshtest::TempDir dir;
+        const std::string go = dir.file("go");
+        std::vector<std::string> serverArguments = c.server;
+        serverArguments.insert(serverArguments.end(), {"--go", go});
+        PeerServer server("connection", serverArguments, kHostile);
+        std::vector<std::string> arguments{"-P", std::to_string(server.port()), "-l", "tester"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        HoldingApplication app;
+        app.connectOnce = true;
+        HelperProcess helper(helperPath(c.program), arguments, c.environment, true);
+        helper.onMessage = std::ref(app);
+        ASSERT_TRUE(helper.waitUntil(
+            [&] { return c.asked(app, helper.output()) && server.peek().value("pauses", 0) == 1; }, 30000))
+            << helper.output() << events(helper);
+        std::ofstream(go + ".1") << "go\n";
+        EXPECT_EQ(helper.waitExit(30000), 1) << helper.output() << events(helper);
+        EXPECT_TRUE(server.report(30000).value("hung_up", false));
+        EXPECT_NE(helper.output().find("FATAL ERROR: " + sentence), std::string::npos) << helper.output();
+        EXPECT_TRUE(hasEvent(helper, sentence)) << events(helper);
+    }
 }
 
 TEST(TrelkHostileServer, ChannelMessagesBeforeAuthenticationEndTheConnection)

@@ -59,22 +59,28 @@ std::string TrelkApplication::nextAnswer()
 
 void TrelkApplication::operator()(const kit::HelperMessage &message, kit::HelperEventChannel &channel)
 {
+    // A request read together with the channel's end goes unanswered, as the application drops a
+    // prompt whose channel has closed: the helper withdrew it.
+    const auto respond = [&channel](const common::SecretBytes &frame) {
+        if (channel.parent() >= 0)
+            channel.respond(frame);
+    };
     if (auto *r = std::get_if<kit::SSHHostKeyRequest>(&message.value)) {
         hostKeyRequests.push_back(*r);
-        channel.respond(r->response(r->isJumpHost ? jumpHostKey.value_or(hostKey) : hostKey));
+        respond(r->response(r->isJumpHost ? jumpHostKey.value_or(hostKey) : hostKey));
     } else if (auto *w = std::get_if<kit::SSHAlgorithmWarning>(&message.value)) {
         warnings.push_back(*w);
-        channel.respond(w->response(continueWarnings));
+        respond(w->response(continueWarnings));
     } else if (auto *a = std::get_if<kit::SSHAuthenticationRequest>(&message.value)) {
         prompts.push_back(*a);
         if (cancelAuthentication || prompts.size() > cancelFrom) {
-            channel.respond(a->response(std::nullopt));
+            respond(a->response(std::nullopt));
             return;
         }
         bool closing = !a->toServer && !a->fromServer && a->prompts.size() == 1 && !a->prompts[0].echo &&
                        a->name == "Access granted";
         std::vector<std::string> given(a->prompts.size(), closing ? "" : nextAnswer());
-        channel.respond(a->response(std::span<const std::string>(given)));
+        respond(a->response(std::span<const std::string>(given)));
     }
 }
 

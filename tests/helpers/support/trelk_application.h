@@ -1,7 +1,7 @@
 /*
  * Test support for the helpers' SSH sessions: the application's side of the event channel
  * (TrelkApplication answers host-key requests, algorithm warnings and authentication prompts as
- * a test tells it and keeps what it saw), the environments that turn the native requests on,
+ * a test tells it while the channel is open, and keeps what it saw), the environments that turn the native requests on,
  * a key login's command line, and readers of the helper's event lines. Used with HelperProcess (trelk_harness.h).
  */
 #pragma once

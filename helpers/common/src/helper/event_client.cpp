@@ -8,7 +8,10 @@
 #include "kit/channel/helper_channel_sentences.h"
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <utility>
 #include <variant>
@@ -37,7 +40,11 @@ EventClient::EventClient(EventLoop &loop, std::optional<int> descriptor, NativeF
     loop_.watch(watched_, POLLIN, [this](short revents) { service(revents); });
 }
 
-EventClient::~EventClient() { closeChannel(); }
+EventClient::~EventClient()
+{
+    takeLateAnswers();
+    closeChannel();
+}
 
 bool EventClient::hasChannel() const { return channel_ && channel_->isOpen(); }
 
@@ -182,13 +189,51 @@ bool EventClient::exchange(kit::HelperMessage message, std::string_view question
     }
     pendingId_ = lastId_;
     try {
-        loop_.runUntil([&] { return reply_.has_value() || !hasChannel(); });
+        loop_.runUntil([&] {
+            throwIfWithdrawn();
+            return reply_.has_value() || !hasChannel();
+        });
     } catch (...) {
         pendingId_ = 0;
+        requestUnanswered_ = true;
         throw;
     }
     pendingId_ = 0;
     return reply_.has_value();
+}
+
+// The application may answer a request we no longer wait for until it hears of our end. Closed
+// with that answer unread, the channel would reset the application's end, a read error there in
+// place of the end; so our half is shut and what comes is read until it closes its own. A stop
+// ends the helper at once.
+void EventClient::takeLateAnswers()
+{
+    if (!requestUnanswered_ || !hasChannel() || loop_.stopped())
+        return;
+    const int descriptor = channel_->descriptor();
+    ::shutdown(descriptor, SHUT_WR);
+    common::SecretBytes buffer(4096); // an answer may hold a password
+    const auto deadline = EventLoop::Clock::now() + eventDrainBound;
+    for (auto now = EventLoop::Clock::now(); now < deadline; now = EventLoop::Clock::now()) {
+        pollfd p{descriptor, POLLIN, 0};
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        const ssize_t n = ready > 0 ? ::read(descriptor, buffer.data(), buffer.size()) : 0;
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+            return;
+    }
+}
+
+void EventClient::addWithdrawal(QuestionWithdrawal *connection) { withdrawals_.push_back(connection); }
+
+void EventClient::removeWithdrawal(QuestionWithdrawal *connection) { std::erase(withdrawals_, connection); }
+
+void EventClient::throwIfWithdrawn() const
+{
+    for (QuestionWithdrawal *connection : withdrawals_)
+        connection->throwIfEnded();
 }
 
 EventClient::Answers EventClient::askAuthentication(kit::SSHAuthenticationRequest request)

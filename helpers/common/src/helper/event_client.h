@@ -3,8 +3,9 @@
  * types. It sends event lines, numbers the SSH-style requests (host key, authentication,
  * algorithm warning) strictly upwards with one pending at a time and waits for each reply in the
  * event loop; a channel that ends or fails counts as a cancel, a request the open channel refuses
- * is a failure of its own. It also carries the serial messages and hands the application's Break
- * and rekey requests to whoever registered for them.
+ * is a failure of its own, and the end of the connection asked about withdraws the request. It
+ * also carries the serial messages and hands the application's Break and rekey requests to
+ * whoever registered for them.
  * Without a channel every request is answered as cancelled at once.
  * An application that reads slowly never ends the channel: while many frames wait, backlogged()
  * says so, and only a socket that fails closes it. linesHeld() is the one answer every source of
@@ -28,6 +29,17 @@
 #include <vector>
 
 namespace helper {
+
+// A connection whose end withdraws the question waiting on the user (SshLink): a question asked
+// over it is no use once it is gone.
+class QuestionWithdrawal {
+public:
+    // Throws the connection's failure once it has ended; nothing while it lasts.
+    virtual void throwIfEnded() = 0;
+
+protected:
+    ~QuestionWithdrawal() = default;
+};
 
 class EventClient {
 public:
@@ -61,11 +73,19 @@ public:
     void reportEnd(std::string_view sentence);
 
     // Each sets the request's id, sends it and waits for its reply. Throws HelperExit when the
-    // loop is stopped while waiting, and FatalError naming the request and the refusal when the
-    // channel refuses it (too large, or past the ceiling): the user never saw it.
+    // loop is stopped while waiting, FatalError naming the request and the refusal when the
+    // channel refuses it (too large, or past the ceiling): the user never saw it, and the failure
+    // of a connection that ends meanwhile (throwIfWithdrawn).
     Answers askAuthentication(kit::SSHAuthenticationRequest request);
     kit::SSHHostKeyDecision askHostKey(kit::SSHHostKeyRequest request);
     bool askAlgorithmWarning(kit::SSHAlgorithmWarning request);
+
+    // The connections whose end withdraws a question, each registered for its lifetime.
+    void addWithdrawal(QuestionWithdrawal *connection);
+    void removeWithdrawal(QuestionWithdrawal *connection);
+    // Throws the failure of a registered connection that has ended; asked on every turn of a wait
+    // on the user, here or on the terminal.
+    void throwIfWithdrawn() const;
 
     // 04 00 (1 can, 0 cannot, 2 busy) and 04 02 (0 done, 1 unavailable, 2 busy); only with
     // TIDEWELL_NATIVE_REKEY, as the application refuses them otherwise.
@@ -96,9 +116,11 @@ private:
     void closeChannel();
     void dispatch(const kit::ApplicationMessage &message);
     // Sends the request under the next id and waits until `reply_` holds its answer or the
-    // channel is gone; false when it is gone. `question` names the request in the refusal's
-    // sentence.
+    // channel is gone; false when it is gone. A connection's end throws its failure meanwhile.
+    // `question` names the request in the refusal's sentence.
     bool exchange(kit::HelperMessage message, std::string_view question);
+    // For a request left unanswered: what the application sends until it closes its end.
+    void takeLateAnswers();
 
     EventLoop &loop_;
     NativeFlags native_;
@@ -111,6 +133,8 @@ private:
     std::uint32_t lastId_ = 0;
     std::uint32_t pendingId_ = 0;
     std::optional<kit::ApplicationMessage> reply_;
+    bool requestUnanswered_ = false; // its wait ended by a withdrawal, a failure or a stop
+    std::vector<QuestionWithdrawal *> withdrawals_;
     std::function<void()> onBreak_;
     std::function<void()> onRekey_;
 };

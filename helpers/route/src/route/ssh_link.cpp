@@ -42,10 +42,12 @@ SshLink::SshLink(helper::EventLoop &loop, helper::EventClient &events, int fd, c
             ssh::ByteView(reinterpret_cast<const std::uint8_t *>(firstBytes.data()), firstBytes.size()));
     takeEvents();
     loop_.join(this);
+    events_.addWithdrawal(this);
 }
 
 SshLink::~SshLink()
 {
+    events_.removeWithdrawal(this);
     loop_.leave(this);
     if (connection_)
         group_->remove(&connection_->logCounts());
@@ -77,15 +79,28 @@ ssh::Event SshLink::nextEvent()
 {
     for (;;) {
         loop_.runUntil([this] { return !pending_.empty(); });
-        ssh::Event event = unqueue();
-        if (auto *log = std::get_if<ssh::event::Log>(&event)) {
-            events_.report(log->text);
-            continue;
-        }
-        if (auto *closed = std::get_if<ssh::event::Closed>(&event))
-            throw helper::FatalError(closedSentence(*closed));
-        return event;
+        if (std::optional<ssh::Event> event = unqueueUnshown())
+            return std::move(*event);
     }
+}
+
+std::optional<ssh::Event> SshLink::unqueueUnshown()
+{
+    ssh::Event event = unqueue();
+    if (auto *log = std::get_if<ssh::event::Log>(&event)) {
+        events_.report(log->text);
+        return std::nullopt;
+    }
+    if (auto *closed = std::get_if<ssh::event::Closed>(&event))
+        throw helper::FatalError(closedSentence(*closed));
+    return event;
+}
+
+// What else waits ahead of the end is of no use once the connection is gone.
+void SshLink::throwIfEnded()
+{
+    while (endQueued_)
+        unqueueUnshown();
 }
 
 void SshLink::onEvent(std::function<void(ssh::Event &)> handler)
@@ -132,6 +147,7 @@ void SshLink::takeEvents()
 void SshLink::queue(ssh::Event event)
 {
     pendingBytes_ += eventCost(event);
+    endQueued_ = endQueued_ || std::holds_alternative<ssh::event::Closed>(event);
     pending_.push_back(std::move(event));
 }
 
@@ -140,6 +156,7 @@ ssh::Event SshLink::unqueue()
     ssh::Event event = std::move(pending_.front());
     pending_.pop_front();
     pendingBytes_ -= eventCost(event);
+    endQueued_ = endQueued_ && !std::holds_alternative<ssh::event::Closed>(event);
     holdInput();
     return event;
 }

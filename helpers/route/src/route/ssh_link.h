@@ -5,6 +5,7 @@
  * is not read while too many wait there; lines also shown on the terminal and everything else
  * wait in order for the login (ssh_login.h, linear code with nextEvent()) or, once the session
  * runs, for the handler the backend installs. The connection layer is made after authentication.
+ * Its end, waiting in that queue, withdraws a question the helper asks meanwhile (EventClient).
  */
 #pragma once
 
@@ -21,12 +22,13 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace route {
 
-class SshLink : public helper::PollParticipant {
+class SshLink : public helper::PollParticipant, public helper::QuestionWithdrawal {
 public:
     // fd: a connected socket, owned from now on; firstBytes: what a proxy passed on after its
     // own reply, the start of the server's stream.
@@ -56,6 +58,10 @@ public:
     void dispatch(std::span<const pollfd> fds) override { group_->dispatch(fds); }
     int timeoutMs() const override;
 
+    // Once the connection's end waits in the queue: the shown lines ahead of it shown, its
+    // FatalError thrown.
+    void throwIfEnded() override;
+
 private:
     // The transport's events into the queue (event-log lines out to the event channel), then
     // the hold.
@@ -67,6 +73,8 @@ private:
     void holdInput();
     void queue(ssh::Event event);
     ssh::Event unqueue();
+    // The first queued event; a shown line is shown instead, the connection's end thrown.
+    std::optional<ssh::Event> unqueueUnshown();
 
     helper::EventLoop &loop_;
     helper::EventClient &events_;
@@ -77,6 +85,7 @@ private:
     std::unique_ptr<ssh::PollGroup> group_;
     std::deque<ssh::Event> pending_;
     std::size_t pendingBytes_ = 0;
+    bool endQueued_ = false;
     std::function<void(ssh::Event &)> handler_;
     bool handling_ = false;
 };

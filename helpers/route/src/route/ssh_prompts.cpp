@@ -157,7 +157,10 @@ std::optional<ssh::SecretBytes> SshPrompter::readTerminalSecret(const std::strin
         c = 0;
     });
     try {
-        loop_.runUntil([&] { return state != State::reading; });
+        loop_.runUntil([&] {
+            events_.throwIfWithdrawn();
+            return state != State::reading;
+        });
     } catch (...) {
         loop_.unwatch(STDIN_FILENO);
         throw;

@@ -35,7 +35,8 @@ public:
     bool answeredAny() const { return answered_; }
 
     // One line typed on the terminal after showing `text`; nothing when the user cancels
-    // (Control-C, Control-D, or the terminal ends).
+    // (Control-C, Control-D, or the terminal ends). The end of the connection asked about throws
+    // its failure (EventClient::throwIfWithdrawn).
     std::optional<std::string> readTerminalLine(const std::string &text, bool echo);
     // The same into wiped memory, for answers that may be secrets.
     std::optional<ssh::SecretBytes> readTerminalSecret(const std::string &text, bool echo);
