@@ -26,6 +26,9 @@ constexpr std::size_t backlogMark = 256 * 1024;
 // Event lines stop here, leaving the rest of the channel's ceiling to requests and replies, which
 // are never dropped.
 constexpr std::size_t lineCeiling = kit::HelperChannelEnd::maximumPendingOutput - 1024 * 1024;
+// An application closes its side soon after it sees ours end; one that does not leaves its late
+// answer unread after this.
+constexpr std::chrono::milliseconds lateAnswerBound{1000};
 
 } // namespace
 
@@ -213,7 +216,7 @@ void EventClient::takeLateAnswers()
     const int descriptor = channel_->descriptor();
     ::shutdown(descriptor, SHUT_WR);
     common::SecretBytes buffer(4096); // an answer may hold a password
-    const auto deadline = EventLoop::Clock::now() + eventDrainBound;
+    const auto deadline = EventLoop::Clock::now() + lateAnswerBound;
     for (auto now = EventLoop::Clock::now(); now < deadline; now = EventLoop::Clock::now()) {
         pollfd p{descriptor, POLLIN, 0};
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
