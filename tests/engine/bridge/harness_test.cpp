@@ -234,6 +234,33 @@ std::chrono::milliseconds longestPause(const std::string &record, double began, 
     return std::chrono::milliseconds(static_cast<long long>(longest * 1000));
 }
 
+struct RecordedRun {
+    test_support::KxrunRun run;
+    std::chrono::milliseconds paused; // the longest the program may have gone without writing
+};
+
+/* kxrun on output that never pauses. A run in which the machine held the program itself for the
+ * quiet time, by its own record, says nothing of the wait and is made again, up to five runs. */
+RecordedRun runNeverPausingWriter()
+{
+    const std::filesystem::path record =
+        std::filesystem::temp_directory_path() / ("kxrun-writes-" + std::to_string(getpid()) + ".txt");
+    RecordedRun recorded;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::filesystem::remove(record);
+        const double began = inSeconds(std::chrono::system_clock::now());
+        recorded.run = runWithTwoSecondWaits("", recordedWriter(record.string()));
+        recorded.paused =
+            longestPause(readFile(record.string()), began, inSeconds(std::chrono::system_clock::now()));
+        if (recorded.run.status != 0 || recorded.paused < quietTime)
+            break;
+        std::cout << "the machine held the program for " << recorded.paused.count()
+                  << " ms: the case runs again\n";
+    }
+    std::filesystem::remove(record);
+    return recorded;
+}
+
 /* A wait that is not met ends the run: the wait is named on standard error, the screen is
  * printed as it is, and the status is 1. */
 TEST(HarnessWaits, AWaitNotMetFailsTheRun)
@@ -266,22 +293,8 @@ TEST(HarnessWaits, AWaitNotMetFailsTheRun)
     }
     std::filesystem::remove(other);
 
-    /* Output that never pauses: a run in which the machine held the program itself for the
-     * quiet time, by its own record, says nothing of the wait and is made again. */
-    const std::filesystem::path record =
-        std::filesystem::temp_directory_path() / ("kxrun-writes-" + std::to_string(getpid()) + ".txt");
-    test_support::KxrunRun run;
-    std::chrono::milliseconds paused{};
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        std::filesystem::remove(record);
-        const double began = inSeconds(std::chrono::system_clock::now());
-        run = runWithTwoSecondWaits("", recordedWriter(record.string()));
-        paused = longestPause(readFile(record.string()), began, inSeconds(std::chrono::system_clock::now()));
-        if (run.status != 0 || paused < quietTime)
-            break;
-        std::cout << "the machine held the program for " << paused.count() << " ms: the case runs again\n";
-    }
-    std::filesystem::remove(record);
+    // Output that never pauses.
+    const auto [run, paused] = runNeverPausingWriter();
     EXPECT_EQ(run.status, 1) << (paused < quietTime
                                      ? "kxrun took output for quiet that paused at most "
                                      : "the machine held the program in every run, at last for ")
