@@ -330,8 +330,6 @@ TEST(TrelkAfterLogin, TypingAheadPastTheBoundHoldsTheTerminalAndLosesNothing)
 {
     constexpr std::size_t kTyped = 1 << 20;
     constexpr std::size_t kKept = 256 * 1024 + 4096; // the channel's queue and the read past it
-    // Typed but not counted as unread: what the pseudo-terminal holds before its line buffer.
-    constexpr std::size_t kInTheTerminal = 64 * 1024;
     sshtest::TempDir dir;
     const std::string go = dir.file("go");
     AfterLogin run({"--acts", "pause,shell,input", "--input-bytes", std::to_string(kTyped), "--go", go}, {},
@@ -340,9 +338,11 @@ TEST(TrelkAfterLogin, TypingAheadPastTheBoundHoldsTheTerminalAndLosesNothing)
     const std::optional<std::size_t> typed = typeAheadUntilHeld(run, kTyped - 1);
     ASSERT_TRUE(typed.has_value()) << run.server.peek().dump() << events(trelk);
     ASSERT_LT(*typed, kTyped - 1) << "the terminal was never held";
-    EXPECT_LE(1 + *typed - trelk.unreadInput(), kKept + kInTheTerminal);
+    // What trelk took: all typed but what its terminal still holds, read back to be typed again.
+    const std::size_t held = trelk.takeBackUnreadInput().size();
+    EXPECT_LE(1 + *typed - held, kKept) << "typed " << 1 + *typed << ", " << held << " of it in the terminal";
     std::ofstream(go + ".1") << "go\n";
-    trelk.type(std::string(kTyped - 1 - *typed, 'a'));
+    trelk.type(std::string(kTyped - 1 - *typed + held, 'a'));
     const nlohmann::json report = run.finish();
     EXPECT_EQ(report.value("input", nlohmann::json::object()).value("bytes", 0u), kTyped) << report.dump();
 }

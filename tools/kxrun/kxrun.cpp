@@ -297,12 +297,20 @@ Clock::time_point timeoutFromNow(const Options &o)
     return Clock::now() + std::chrono::milliseconds(o.timeout_ms);
 }
 
+/* Output has come that the loop has not read yet. */
+bool outputWaiting(const Session &s)
+{
+    struct pollfd p = {s.master, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+}
+
 /* Until no output has come for quiet_ms (or the child has gone), at most until `end`; why it
- * failed, or nothing. */
+ * failed, or nothing. Output waiting unread is not quiet: kxrun itself held up after its last
+ * read would otherwise take the time for a pause. */
 std::string runUntilSettled(Session &s, const Options &o, Clock::time_point end)
 {
     const auto settled = [&] {
-        return Clock::now() - s.last_output >= std::chrono::milliseconds(o.quiet_ms);
+        return Clock::now() - s.last_output >= std::chrono::milliseconds(o.quiet_ms) && !outputWaiting(s);
     };
     if (runUntil(s, end, settled) != Wait::timed_out)
         return "";

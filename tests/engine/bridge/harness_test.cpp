@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -196,6 +198,69 @@ TEST(HarnessWaits, ForAProgramThatDrawsLate)
             << c.name;
 }
 
+constexpr std::chrono::milliseconds quietTime{300}; // kxrun's default
+
+test_support::KxrunRun runWithTwoSecondWaits(const std::string &steps, const std::string &program)
+{
+    return test_support::runKxrun("--rows 2 --cols 20 --timeout 2000 " + steps + " -- " + program);
+}
+
+/* A program that writes "ready", then a carriage return every 10 ms, and notes in `record` the
+ * time before and after each write ("BEFORE AFTER" a line, in seconds). */
+std::string recordedWriter(const std::string &record)
+{
+    return R"(bash -c 'w() { t=$EPOCHREALTIME; printf "$1"; echo "$t $EPOCHREALTIME" >> )" + record +
+           R"(; }; w ready; while :; do w "\r"; sleep 0.01; done')";
+}
+
+double inSeconds(std::chrono::system_clock::time_point at)
+{
+    return std::chrono::duration<double>(at.time_since_epoch()).count();
+}
+
+/* The longest the program may have gone without writing while watched from `began` to `ended`,
+ * by its record: from before one write to after the next, and from before the last to the end;
+ * the whole watch when it wrote nothing. Before its first write it is not yet waited for. */
+std::chrono::milliseconds longestPause(const std::string &record, double began, double ended)
+{
+    std::istringstream lines(record);
+    double before = 0, after = 0, lastBefore = began, longest = 0;
+    for (bool first = true; lines >> before >> after; first = false) {
+        if (!first)
+            longest = std::max(longest, after - lastBefore);
+        lastBefore = before;
+    }
+    longest = std::max(longest, ended - lastBefore);
+    return std::chrono::milliseconds(static_cast<long long>(longest * 1000));
+}
+
+struct RecordedRun {
+    test_support::KxrunRun run;
+    std::chrono::milliseconds paused; // the longest the program may have gone without writing
+};
+
+/* kxrun on output that never pauses. A run in which the machine held the program itself for the
+ * quiet time, by its own record, says nothing of the wait and is made again, up to five runs. */
+RecordedRun runNeverPausingWriter()
+{
+    const std::filesystem::path record =
+        std::filesystem::temp_directory_path() / ("kxrun-writes-" + std::to_string(getpid()) + ".txt");
+    RecordedRun recorded;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::filesystem::remove(record);
+        const double began = inSeconds(std::chrono::system_clock::now());
+        recorded.run = runWithTwoSecondWaits("", recordedWriter(record.string()));
+        recorded.paused =
+            longestPause(readFile(record.string()), began, inSeconds(std::chrono::system_clock::now()));
+        if (recorded.run.status != 0 || recorded.paused < quietTime)
+            break;
+        std::cout << "the machine held the program for " << recorded.paused.count()
+                  << " ms: the case runs again\n";
+    }
+    std::filesystem::remove(record);
+    return recorded;
+}
+
 /* A wait that is not met ends the run: the wait is named on standard error, the screen is
  * printed as it is, and the status is 1. */
 TEST(HarnessWaits, AWaitNotMetFailsTheRun)
@@ -219,17 +284,23 @@ TEST(HarnessWaits, AWaitNotMetFailsTheRun)
         {"only the terminal's echo of typed text", "--step 'until ready' --step 'type x' --step quiet",
          "sh -c 'printf ready; sleep 30'", "script line 3 (quiet): the program wrote nothing within 2000 ms",
          "readyx\n\n"},
-        {"output that never pauses", "", R"(sh -c 'printf ready; while :; do printf "\r"; sleep 0.01; done')",
-         "the start: the output did not pause for 300 ms within 2000 ms"},
     };
     for (const Case &c : cases) {
-        const test_support::KxrunRun run =
-            test_support::runKxrun("--rows 2 --cols 20 --timeout 2000 " + c.steps + " -- " + c.program);
+        const test_support::KxrunRun run = runWithTwoSecondWaits(c.steps, c.program);
         EXPECT_EQ(run.status, 1) << c.name;
         EXPECT_EQ(run.complaint, "kxrun: " + c.complaint + "\n") << c.name;
         EXPECT_EQ(run.screen, c.screen) << c.name;
     }
     std::filesystem::remove(other);
+
+    // Output that never pauses.
+    const auto [run, paused] = runNeverPausingWriter();
+    EXPECT_EQ(run.status, 1) << (paused < quietTime
+                                     ? "kxrun took output for quiet that paused at most "
+                                     : "the machine held the program in every run, at last for ")
+                             << paused.count() << " ms";
+    EXPECT_EQ(run.complaint, "kxrun: the start: the output did not pause for 300 ms within 2000 ms\n");
+    EXPECT_EQ(run.screen, "ready\n\n");
 }
 
 } // namespace

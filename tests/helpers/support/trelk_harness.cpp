@@ -267,14 +267,19 @@ void HelperProcess::type(const std::string &bytes)
     }
 }
 
-std::size_t HelperProcess::unreadInput() const
+int HelperProcess::openHelperSide(int flags) const
 {
-    // The helper's side of the terminal, opened for the question alone: kept open, it would keep
-    // the terminal from hanging up once the helper has gone.
+    // Opened for one use alone: kept open, it would keep the terminal from hanging up once the
+    // helper has gone.
     char name[64];
     if (ptsname_r(master_, name, sizeof name) != 0)
-        return 0;
-    const int side = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        return -1;
+    return ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | flags);
+}
+
+std::size_t HelperProcess::unreadInput() const
+{
+    const int side = openHelperSide(0);
     if (side < 0)
         return 0;
     int waiting = 0;
@@ -282,6 +287,23 @@ std::size_t HelperProcess::unreadInput() const
         waiting = 0;
     ::close(side);
     return static_cast<std::size_t>(waiting);
+}
+
+std::string HelperProcess::takeBackUnreadInput()
+{
+    const int side = openHelperSide(O_NONBLOCK);
+    if (side < 0)
+        throw std::runtime_error("the helper's side of the terminal cannot be opened");
+    std::string taken;
+    char buffer[4096];
+    for (pollfd ready{side, POLLIN, 0}; ::poll(&ready, 1, 100) == 1;) {
+        const ssize_t n = ::read(side, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        taken.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(side);
+    return taken;
 }
 
 std::optional<std::size_t> HelperProcess::typeUntilRefused(std::size_t limit)

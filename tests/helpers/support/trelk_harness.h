@@ -58,8 +58,13 @@ public:
 
     // Writes all of `bytes` to the terminal, waiting while it is full (a minute at most).
     void type(const std::string &bytes);
-    // Bytes typed that the helper has not read from its terminal yet.
+    // Bytes typed that the helper has not read from its terminal yet, as its line discipline
+    // counts them: what waits before it is not counted.
     std::size_t unreadInput() const;
+    // Reads back, from the helper's side of its terminal, what was typed and the helper has not
+    // read, until none has come for 100 ms: all the terminal holds, what waits before its line
+    // discipline too. For a helper holding its input back, which reads none meanwhile.
+    std::string takeBackUnreadInput();
     // Types filler until the helper holds its terminal's input back or `limit` bytes went in;
     // returns how many bytes went in, or nothing when neither came within a minute. Held back:
     // the terminal stays full while the helper sleeps, so a loaded machine's stall (the helper
@@ -93,6 +98,8 @@ public:
 
 private:
     void pump(int timeoutMs);
+    // The helper's side of the terminal, opened anew with `flags` beside O_RDWR; -1 on failure.
+    int openHelperSide(int flags) const;
     // The full terminal stays full for a while, the helper asleep all along.
     bool holdsInputBack() const;
 

@@ -1,11 +1,12 @@
 /*
  * The "agent-lifetime" snapshot suite, with the real agent, guardian, ssh-add and key generator:
  * reloading a held key replaces its lifetime (eight hours outlasts an earlier second, a second
- * cuts eight hours short) and never adds an identity; the picker changed after a load, or while
- * a batch loads, leaves what was loaded alone; a refused custom text loads nothing and a preset
- * keeps it; the key files stay as made and Stop removes the folder. The lifetime controls are
- * captured with a preset and with the refused text, light and dark; "--layout" takes the same
- * captures from the window's preview without an agent.
+ * cuts eight hours short) and never adds an identity, the one-second load made again, a few
+ * times, while a loaded machine lists it only once its second has passed; the picker changed
+ * after a load, or while a batch loads, leaves what was loaded alone; a refused custom text loads
+ * nothing and a preset keeps it; the key files stay as made and Stop removes the folder. The
+ * lifetime controls are captured with a preset and with the refused text, light and dark;
+ * "--layout" takes the same captures from the window's preview without an agent.
  */
 #include "app/agent/managed_agent.h"
 #include "app/application/app_model.h"
@@ -19,6 +20,11 @@
 #include "kit/agent/agent_sentences.h"
 #include "kit/files/posix_file.h"
 
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace app::verification {
 
 namespace {
@@ -26,18 +32,24 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using kit::AgentKeyLifetime;
+using Clock = std::chrono::steady_clock;
 
 // The disposable keys' passphrase, this scenario's own (21 characters, 22 UTF-8 bytes); it
 // protects only the two keys made in the run's folder.
 constexpr std::string_view keyPassphrase = "Short lifetime on k\u00e9y";
 
+constexpr auto firstLifetime = 1s;
 // Outlasts a one-second lifetime.
 constexpr auto pastFirstExpiry = 2200ms;
+// Loads of the one-second key, each after the last was listed only once its second had passed.
+constexpr int oneSecondAttempts = 5;
 constexpr char invalidDraft[] = "invalid draft";
 constexpr char presetMessage[] = "The next load uses the selected lifetime. Existing keys are unchanged.";
 
 constexpr char storageRefusal[] = "Lifetime check requires private storage";
 constexpr char reloadDuplicated[] = "Reload duplicated identity or lost preset lifetime";
+constexpr char oneSecondWindowMissed[] =
+    "Every load of the one-second key was listed only after its second had passed";
 constexpr char shortExpiryKept[] = "Longer reload kept previous short expiry";
 constexpr char shorterFailed[] = "Shorter reload or edit-only lifetime policy failed";
 constexpr char batchNeverLoading[] = "Batch never reached loading state";
@@ -75,13 +87,45 @@ Task<> layoutOnly(AppModel &model, std::string directory)
     finishAgentSnapshots(model, directory);
 }
 
+std::chrono::milliseconds since(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+}
+
+std::string inMilliseconds(std::chrono::milliseconds span) { return std::to_string(span.count()) + " ms"; }
+
+// The key loaded alone for one second and listed. A loaded machine can let the second pass
+// before the listing: that load shows nothing, and none is returned.
+Task<std::optional<kit::AgentIdentity>> loadForOneSecond(ManagedAgent &agent, const fs::path &key)
+{
+    const Clock::time_point loadBegan = Clock::now();
+    agent.setLifetime(firstLifetime.count());
+    agent.setSource(key);
+    agent.setAdditionalSources({});
+    Task<> loading = loadSelection(agent, keyPassphrase);
+    co_await loading;
+    const std::chrono::milliseconds listedAfter = since(loadBegan);
+    const bool loaded = loadedFlags(agent) == std::vector<bool>{true};
+    if (loaded && agent.identities().empty() && listedAfter >= firstLifetime) {
+        printLine("RETRY one-second key listed only after " + inMilliseconds(listedAfter));
+        co_return std::nullopt;
+    }
+    require(loaded && agent.identities().size() == 1,
+            "One-second key not listed alone " + inMilliseconds(listedAfter) +
+                " after its load began; the agent said: " + agent.message());
+    co_return agent.identities().front();
+}
+
 // One second, then eight hours: the key outlives its first expiry under the same id.
 Task<> lengthenOnReload(ManagedAgent &agent, const fs::path &first)
 {
-    agent.setLifetime(1);
-    Task<kit::AgentIdentity> loading = loadOnlyKey(agent, first, keyPassphrase);
-    const kit::AgentIdentity identity = co_await loading;
-    const std::vector<std::string> onlyId{identity.id()};
+    std::optional<kit::AgentIdentity> identity;
+    for (int attempt = 0; attempt < oneSecondAttempts && !identity; ++attempt) {
+        Task<std::optional<kit::AgentIdentity>> loading = loadForOneSecond(agent, first);
+        identity = co_await loading;
+    }
+    require(identity.has_value(), oneSecondWindowMissed);
+    const std::vector<std::string> onlyId{identity->id()};
 
     agent.setLifetimeChoice(AgentKeyLifetime::eightHours);
     Task<> reloading = loadSelection(agent, keyPassphrase);
