@@ -1,9 +1,10 @@
 /*
  * The library's transport in process against the hostile python3 server
- * (fixtures/hostile_ssh_server.py): nothing is read while the host key waits for a decision and
- * little may be buffered before NEWKEYS, a hold asked partway through a long compressed read
- * stops it after the call that decoded the events, a re-exchange the server never completes
- * ends at its deadline, which stands still while reading is held, and one due during a hold
+ * (fixtures/hostile_ssh_server.py): nothing is read while the host key waits for a decision (only
+ * the server's hang-up is watched) and little may be buffered before NEWKEYS, a hold asked
+ * partway through a long compressed read stops it after the call that decoded the events, a
+ * re-exchange the server never completes ends at its deadline, which stands still while reading
+ * is held, and one due during a hold
  * waits for the server to pause (a minute of reading at most; a pause since the hold will do),
  * extension information after authentication ends the connection; and the re-exchange forced
  * whatever the configured limits.
@@ -38,7 +39,9 @@ TEST(HostileTransport, NothingIsReadWhileTheHostKeyWaitsAndLittleMayWaitUnkeyed)
     ASSERT_TRUE(c.runUntil([&] { return c.offer.has_value(); }, 30000)) << c.logs();
     EXPECT_FALSE(c.transport().wantsInput());
     EXPECT_EQ(c.driver().events() & POLLIN, 0);
-    EXPECT_EQ(c.driver().pollEntry().fd, -1);
+    // Only the server's hang-up is watched for.
+    EXPECT_EQ(c.driver().pollEntry().fd, c.driver().fd());
+    EXPECT_EQ(c.driver().pollEntry().events, POLLRDHUP);
     EXPECT_TRUE(server.report(60000).value("stalled", false));
 
     // Bytes pushed in regardless: beyond two packets' worth before NEWKEYS is a protocol error.

@@ -3,7 +3,7 @@
  * channel: a flood while the host-key question is open and another while a password prompt is
  * open leave trelk's resident memory small, a server that hangs up while a question waits
  * withdraws it and ends the helper (trelk and vosk, the prompt natively or on the terminal, the
- * question before the session), channel messages before authentication end the
+ * host-key question and the weak algorithm warning, the question before the session), channel messages before authentication end the
  * connection, method names that would drive the terminal are shown only safely, the two failures
  * a CBC cipher conceals end it with DISCONNECTs of one size, a host key of a type not on record
  * gets the changed-key warning, a weak MAC is warned about, an agent that claims a 4 GiB reply
@@ -54,11 +54,12 @@ long residentKiB(pid_t pid)
     return line.empty() ? 0 : std::stol(line.substr(6));
 }
 
-// The application's side, holding host-key requests (unless it connects once) and prompts until
-// the test answers.
+// The application's side, holding host-key requests (unless it connects once), algorithm
+// warnings and prompts until the test answers.
 struct HoldingApplication {
     bool connectOnce = false;
     std::optional<kit::SSHHostKeyRequest> hostKey;
+    std::optional<kit::SSHAlgorithmWarning> warning;
     std::optional<kit::SSHAuthenticationRequest> prompt;
     void operator()(const kit::HelperMessage &message, kit::HelperEventChannel &channel)
     {
@@ -67,6 +68,8 @@ struct HoldingApplication {
                 channel.respond(r->response(kit::SSHHostKeyDecision::connectOnce));
             else
                 hostKey = *r;
+        } else if (auto *w = std::get_if<kit::SSHAlgorithmWarning>(&message.value)) {
+            warning = *w;
         } else if (auto *a = std::get_if<kit::SSHAuthenticationRequest>(&message.value)) {
             prompt = *a;
         }
@@ -75,13 +78,18 @@ struct HoldingApplication {
 
 TEST(TrelkHostileServer, AFloodWhileTheHostKeyQuestionIsOpenIsNotRead)
 {
-    PeerServer server("pretrust-flood", {}, kHostile);
+    sshtest::TempDir dir;
+    const std::string go = dir.file("go");
+    PeerServer server("pretrust-flood", {"--go", go}, kHostile);
     HoldingApplication app;
     TrelkProcess trelk(login(server.port()), nativeRequests, true);
     trelk.onMessage = std::ref(app);
     ASSERT_TRUE(trelk.waitUntil([&] { return app.hostKey.has_value(); }, 30000)) << events(trelk);
-    // The server stops once trelk has taken nothing for two seconds, or after 256 MiB.
-    nlohmann::json report = server.report(60000);
+    // The server stops once trelk has taken nothing for two seconds, or after 256 MiB, and keeps
+    // the connection open until trelk is measured: its hang-up would end trelk.
+    ASSERT_TRUE(trelk.waitUntil([&] { return server.peek().value("pauses", 0) == 1; }, 60000))
+        << events(trelk);
+    nlohmann::json report = server.peek();
     EXPECT_TRUE(report.value("stalled", false)) << report.dump();
     EXPECT_LT(report.value("sent", 0L), 64L << 20) << report.dump();
     long resident = residentKiB(trelk.pid());
@@ -92,6 +100,7 @@ TEST(TrelkHostileServer, AFloodWhileTheHostKeyQuestionIsOpenIsNotRead)
               "Max core file size        0                    0                    bytes     ");
     trelk.channel().respond(app.hostKey->response(kit::SSHHostKeyDecision::cancel));
     EXPECT_EQ(trelk.waitExit(30000), 1);
+    std::ofstream(go + ".1") << "go\n";
 }
 
 TEST(TrelkHostileServer, AFloodWhileAPasswordPromptIsOpenStopsTheReading)
@@ -123,6 +132,7 @@ TEST(TrelkHostileServer, AQuestionWaitingWhenTheServerHangsUpIsWithdrawn)
         std::vector<std::string> server; // the acts, ending with the server's pause and hang-up
         std::vector<std::string> options; // the helper's, after the port and user
         HelperProcess::Environment environment;
+        bool connectOnce; // the host-key question answered at once, or held as the question
         // Whether the question is up, from what the application holds and the terminal shows.
         std::function<bool(const HoldingApplication &, const std::string &output)> asked;
     };
@@ -137,23 +147,40 @@ TEST(TrelkHostileServer, AQuestionWaitingWhenTheServerHangsUpIsWithdrawn)
     onTheTerminal.erase("TIDEWELL_NATIVE_AUTH");
     sshtest::TempDir local;
     const Case cases[] = {
+        {"the host-key question",
+         "trelk",
+         {"--reply-acts", "pause,hang-up"},
+         {"-ssh", "-noagent", "127.0.0.1"},
+         nativeRequests,
+         false,
+         [](const HoldingApplication &app, const std::string &) { return app.hostKey.has_value(); }},
+        {"the weak algorithm warning",
+         "trelk",
+         {"--mac", "hmac-md5", "--reply-acts", "pause,hang-up"},
+         {"-ssh", "-noagent", "127.0.0.1"},
+         nativeRequests,
+         false,
+         [](const HoldingApplication &app, const std::string &) { return app.warning.has_value(); }},
         {"the begin-session question",
          "trelk",
          {"--acts", "pause,hang-up"},
          {"-ssh", "-noagent", "127.0.0.1"},
          nativeRequests,
+         true,
          prompted("Press Return to begin session. ")},
         {"a password prompt",
          "trelk",
          {"--login-acts", "want-password,pause,hang-up"},
          {"-ssh", "-noagent", "-N", "127.0.0.1"},
          nativeRequests,
+         true,
          prompted(password)},
         {"a password prompt on the terminal",
          "trelk",
          {"--login-acts", "want-password,pause,hang-up"},
          {"-ssh", "-noagent", "-N", "127.0.0.1"},
          onTheTerminal,
+         true,
          [&](const HoldingApplication &, const std::string &output) {
              return output.find(password) != std::string::npos;
          }},
@@ -162,6 +189,7 @@ TEST(TrelkHostileServer, AQuestionWaitingWhenTheServerHangsUpIsWithdrawn)
          {"--login-acts", "want-password,pause,hang-up"},
          {"-sftp", "-noagent", "127.0.0.1:/file", local.file("copied")},
          copyEnvironment(),
+         true,
          prompted(password)},
     };
     for (const Case &c : cases) {
@@ -174,7 +202,7 @@ TEST(TrelkHostileServer, AQuestionWaitingWhenTheServerHangsUpIsWithdrawn)
         std::vector<std::string> arguments{"-P", std::to_string(server.port()), "-l", "tester"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         HoldingApplication app;
-        app.connectOnce = true;
+        app.connectOnce = c.connectOnce;
         HelperProcess helper(helperPath(c.program), arguments, c.environment, true);
         helper.onMessage = std::ref(app);
         ASSERT_TRUE(helper.waitUntil(

@@ -13,6 +13,7 @@ namespace ssh {
 namespace {
 // Reads, or decodes of what they left, so one busy peer cannot starve the loop.
 constexpr int turnsPerStep = 16;
+constexpr short hangUp = POLLRDHUP | POLLHUP | POLLERR;
 } // namespace
 
 PollDriver::PollDriver(int fd, Transport &transport, std::function<void()> decoded)
@@ -31,7 +32,7 @@ short PollDriver::events() const
 {
     if (finished())
         return 0;
-    short ev = reading() ? POLLIN : 0;
+    short ev = reading() ? POLLIN : watchingHangUp() ? POLLRDHUP : 0;
     if (!transport_.output().empty() && !writeFailed_)
         ev |= POLLOUT;
     return ev;
@@ -67,9 +68,16 @@ void PollDriver::holdInput(bool held)
 
 bool PollDriver::reading() const { return !inputHeld_ && transport_.wantsInput(); }
 
+bool PollDriver::watchingHangUp() const { return transport_.awaitingHostKey(); }
+
+// The server's end while the host key waits: what it sent before stays unread, as none of it
+// could be taken before the decision.
 void PollDriver::step(short revents)
 {
-    readAvailable((revents & (POLLIN | POLLHUP | POLLERR)) != 0);
+    if (watchingHangUp() && (revents & hangUp))
+        transport_.receiveEof();
+    else
+        readAvailable((revents & (POLLIN | POLLHUP | POLLERR)) != 0);
     transport_.tick();
     writePending();
 }

@@ -28,7 +28,10 @@ public:
     int fd() const { return fd_; }
     short events() const;
     // The loop's entry for the socket: with nothing to wait for its descriptor is left out (-1),
-    // so a peer's hang-up does not wake the loop while reading is held.
+    // so a peer's hang-up does not wake the loop while reading is held and what it sent before
+    // waits to be read. While the host key waits for a decision, though, the hang-up is watched
+    // (POLLRDHUP, which comes without the data being read) and ends the connection: nothing more
+    // could be read from the server, and the question is no use once it has gone.
     pollfd pollEntry() const;
     // Milliseconds until the transport's next timer, or -1 for none; 0 while received packets
     // wait to be decoded and reading is not held.
@@ -43,6 +46,7 @@ public:
 
 private:
     bool reading() const;
+    bool watchingHangUp() const;
     void readAvailable(bool readable);
     void writePending();
 

@@ -86,6 +86,8 @@ public:
     {
         return phase_ != Phase::closed && !awaitingHostKey_ && !inputWaiting_ && out_.size() < readingHigh;
     }
+    // The host key waits for the caller's decision (acceptHostKey()).
+    bool awaitingHostKey() const { return awaitingHostKey_ && phase_ != Phase::closed; }
     void receive(ByteView bytes);
     void receiveEof();
     // Received packets wait beyond what the last call decoded: decodeWaiting() takes the next ones.
