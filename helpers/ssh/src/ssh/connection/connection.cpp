@@ -16,7 +16,7 @@ constexpr size_t maxRequestName = 256;
 } // namespace
 
 Connection::Connection(PacketLink &link)
-    : link_(link), unknownTypeRun_(runs_.add([this](size_t count) {
+    : link_(link), runs_(steadyNow), unknownTypeRun_(runs_.add([this](size_t count) {
           log("Refused " + std::to_string(count) +
               " channels in all of unsupported types opened by the server");
       }))

@@ -4,8 +4,8 @@
  * the peer's global requests answered or refused. Socket-free: the caller passes in service
  * packets (message numbers 80-100) and calls pump() on every loop step, and joins logCounts() to
  * its loop. What the server can set off again and again (channels of types nothing here takes) is
- * logged once a run, then counted (line_runs.h). Sessions, forwarding and the agent relay sit
- * above it; keepalive.cpp adds its timer.
+ * logged once a run, then counted (base/line_runs.h). Sessions, forwarding and the agent relay
+ * sit above it; keepalive.cpp adds its timer.
  */
 #pragma once
 
@@ -16,8 +16,9 @@
 #include <string>
 
 #include "ssh/connection/channel.h"
-#include "ssh/connection/line_runs.h"
+#include "ssh/base/line_runs.h"
 #include "ssh/connection/packet_link.h"
+#include "ssh/io/poll_source.h"
 #include "ssh/wire/messages.h"
 
 namespace ssh {
@@ -73,7 +74,7 @@ public:
     bool logHeld() const { return logHeld_ && logHeld_(); }
     // The timer of the counts of repeated lines, for the owner's loop; what is left is told as
     // the connection ends.
-    PollSource &logCounts() { return runs_; }
+    PollSource &logCounts() { return logCounts_; }
     size_t channelCount() const { return channels_.size(); }
     bool failed() const { return failed_; }
 
@@ -99,7 +100,13 @@ private:
     std::function<void(std::string)> log_;
     std::function<bool()> logHeld_;
     LineRuns runs_;
-    size_t unknownTypeRun_; // channels of types nothing here takes
+    LineRuns::Kind unknownTypeRun_; // channels of types nothing here takes
+    struct LogCounts final : PollSource {
+        explicit LogCounts(LineRuns &runs) : runs(runs) {}
+        std::optional<Millis> nextDeadline() const override { return runs.nextDeadline(); }
+        void tick() override { runs.tick(); }
+        LineRuns &runs;
+    } logCounts_{runs_};
     std::string detail_;
     bool failed_ = false;
 };
