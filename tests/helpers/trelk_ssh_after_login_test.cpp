@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -109,9 +110,24 @@ struct AfterLogin {
         return heldBetweenPauses(go, [this](bool held) { trelk->holdEvents(held); });
     }
 
+    // Serves trelk until `done` holds, for as long as trelk works on: a loaded machine may take
+    // minutes over a flood, while a trelk stuck asleep uses no processor time for half a minute.
+    bool whileWorking(const std::function<bool()> &done)
+    {
+        for (long ticks = -1;;) {
+            if (trelk->waitUntil(done, 30000))
+                return true;
+            const long now = processorTicks(trelk->pid());
+            if (now == ticks)
+                return false;
+            ticks = now;
+        }
+    }
+
     // trelk ends at the server's DISCONNECT, with its reason on the terminal; the server's report.
     nlohmann::json finish()
     {
+        EXPECT_TRUE(whileWorking([this] { return trelk->exited(); })) << trelk->output() << events(*trelk);
         EXPECT_EQ(trelk->waitExit(30000), 1) << trelk->output() << events(*trelk);
         nlohmann::json report = server.report(30000);
         EXPECT_TRUE(report.value("finished", false)) << report.dump();
@@ -718,26 +734,31 @@ struct FloodRun {
     std::string first, total;
 };
 
-// Runs `c` with --go `go`: the first line comes once, then only counts, the last with the flood's
-// total. The server's report and the event lines.
+// Runs `c` with --go `go`: the first line comes once, then only counts, at most one every five
+// seconds, the last with the flood's total. The server's report and the event lines.
 std::pair<nlohmann::json, std::string> expectLoggedOnceAndCounted(const FloodRun &c, const std::string &go)
 {
     std::vector<std::string> arguments = c.acts;
     arguments.insert(arguments.end(),
                      {"--count", std::to_string(kFlood), "--reason-hex", hex("done"), "--go", go});
+    const auto start = std::chrono::steady_clock::now();
     AfterLogin run(arguments, c.options, false, c.environment);
     if (c.goesOn) {
-        EXPECT_TRUE(run.trelk->waitUntil([&] { return eventsEqualTo(*run.trelk, c.total) > 0; }, 60000))
+        EXPECT_TRUE(run.whileWorking([&] { return eventsEqualTo(*run.trelk, c.total) > 0; }))
             << events(*run.trelk);
         std::ofstream(go + ".1") << "go\n";
     }
     nlohmann::json report = run.finish();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
     const std::string log = events(*run.trelk);
     EXPECT_EQ(eventsEqualTo(*run.trelk, c.first), 1u) << log;
     EXPECT_EQ(eventsEqualTo(*run.trelk, c.total), 1u) << log;
-    // The first line, a count every five seconds, the total.
-    EXPECT_LE(occurrences(log, c.total.substr(c.total.find(std::to_string(kFlood)) + 5)), 4u) << log;
-    EXPECT_LE(std::count(log.begin(), log.end(), '\n'), 60) << log;
+    const auto counts =
+        static_cast<long>(occurrences(log, c.total.substr(c.total.find(std::to_string(kFlood)) + 5)));
+    EXPECT_LE(counts, 2 + seconds / 5) << seconds << " s\n" << log;
+    // Every other line is the login's or the first.
+    EXPECT_LE(std::count(log.begin(), log.end(), '\n') - counts, 56) << log;
     return {report, log};
 }
 
