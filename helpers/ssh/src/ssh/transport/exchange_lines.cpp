@@ -16,7 +16,6 @@ ExchangeLines::ExchangeLines(std::function<void(std::string)> log, LineRuns::Clo
 
 void ExchangeLines::begin()
 {
-    end();
     underWay_ = true;
     counting_ = !runs_.meet(repeats_);
 }
