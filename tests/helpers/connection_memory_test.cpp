@@ -341,6 +341,26 @@ TEST(ConnectionMemory, GlobalRequestsAndServerOpenedChannels)
     conn.handle(msg(msg::globalRequest,
                     [](Writer &w) { w.string("hostkeys-00@openssh.com"), w.boolean(false), w.string("k"); }));
     EXPECT_EQ(logs, (std::vector<std::string>{"Server offered 1 host keys (not used)"}));
+    // Announced again and again: counted, the count told to the sink it belongs to as that is
+    // replaced, and nothing told by a connection that goes first.
+    auto announce = [](Connection &to) {
+        to.handle(msg(msg::globalRequest, [](Writer &w) {
+            w.string("hostkeys-00@openssh.com"), w.boolean(false), w.string("k");
+        }));
+    };
+    announce(conn);
+    announce(conn);
+    conn.setLog(nullptr);
+    EXPECT_EQ(logs.back(), "The server offered its host keys 3 times in all (not used)");
+    std::vector<std::string> told;
+    {
+        FakeLink other;
+        Connection first(other);
+        first.setLog([&](std::string s) { told.push_back(s); });
+        announce(first);
+        announce(first);
+    }
+    EXPECT_EQ(told, (std::vector<std::string>{"Server offered 1 host keys (not used)"}));
 
     // Channel types nobody accepts, and forwarded connections for ports never asked for.
     auto open = [&](const char *type, uint32_t port) {

@@ -259,13 +259,17 @@ TEST_F(SocksNegotiationLimits, RepeatedRefusalsAreLoggedOnceAndCounted)
         ssh::Forwarding &forwarding = listen(limits);
         const std::string listener =
             "Local port 127.0.0.1:" + std::to_string(port()) + " SOCKS dynamic forwarding";
+        const auto start = std::chrono::steady_clock::now();
         c.refuse(forwarding);
         // No client is served after them: the count comes with time.
         EXPECT_TRUE(client_->runUntil([&] { return client_->hasLog(listener + c.total); }, 30000))
             << client_->logs();
+        const auto intervals = (std::chrono::steady_clock::now() - start) / limits.countInterval;
         const std::string logs = client_->logs();
         EXPECT_EQ(occurrences(logs, c.first), 1u) << logs;
-        EXPECT_LE(occurrences(logs, listener), 8u) << logs; // enabled, the first, a count an interval
+        // Enabled, the first, the count a client served brings at once, one an interval, the total.
+        const auto most = static_cast<size_t>(4 + intervals);
+        EXPECT_LE(occurrences(logs, listener), most) << intervals << " intervals\n" << logs;
     }
 }
 

@@ -290,6 +290,64 @@ TEST(HostileTransport, AReExchangeAfterAHoldTheServerHasPausedSinceBeginsAtOnce)
     ASSERT_TRUE(c.runUntil([&] { return c.rekeys_done == 1; }, 10000)) << c.logs();
 }
 
+// How many of `lines` hold `needle`.
+size_t linesWith(const std::vector<std::string> &lines, const std::string &needle)
+{
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string &line) {
+        return line.find(needle) != std::string::npos;
+    }));
+}
+
+// The server re-keys 14 times a second, a hundred times, then once when we ask, then a hundred
+// times more. The lines of the first re-exchange stand, and so does each line unlike the one in
+// its place in the exchange before (ours, and the server's first after it); the lines that repeat
+// are counted, every five seconds and once more at the end.
+TEST(HostileTransport, ReExchangesThatRepeatTheOneBeforeAreLoggedOnceAndCounted)
+{
+    constexpr int kEach = 100, kAll = 2 * kEach + 1;
+    const Millis apart(1000 / 14);
+    ClockedClient client("connection", {"--acts", "rekeys,rekey,rekeys", "--count", std::to_string(kEach)});
+    TestClient &c = client.c;
+    ASSERT_TRUE(client.logIn()) << c.logs();
+    const size_t before = c.log_lines.size();
+    // Each exchange done moves the clock on by its share of a second.
+    auto exchange = [&](int upTo) {
+        while (c.rekeys_done < upTo) {
+            const int seen = c.rekeys_done;
+            ASSERT_TRUE(c.runUntil([&] { return c.rekeys_done > seen; }, 30000)) << seen << "\n" << c.logs();
+            client.clock += apart * (c.rekeys_done - seen);
+        }
+    };
+    exchange(kEach);
+    c.transport().requestRekey();
+    exchange(kAll);
+    ASSERT_TRUE(c.runUntil([&] { return c.closed.has_value(); }, 30000)) << c.logs();
+    const std::vector<std::string> lines(c.log_lines.begin() + static_cast<std::ptrdiff_t>(before),
+                                         c.log_lines.end());
+    std::string shown;
+    for (const std::string &line : lines)
+        shown += line + "\n";
+    struct Expected {
+        const char *line;
+        size_t times;
+    } expected[] = {
+        {"Server initiated key re-exchange", 2},
+        {"Initiating key re-exchange at user request", 1},
+        {"Using host key algorithm ssh-ed25519", 1},
+        {"Doing ECDH key exchange with curve Curve25519", 1},
+        {"Initialised AES-128 SDCTR outbound encryption", 1},
+        {"Initialised HMAC-SHA-256 inbound MAC algorithm", 1},
+        {"Key re-exchange complete", 1},
+    };
+    for (const Expected &e : expected)
+        EXPECT_EQ(linesWith(lines, e.line), e.times) << e.line << "\n" << shown;
+    // Some 14 s of them: counts at about 5 s and 10 s, then the total.
+    const std::string counted = " key re-exchanges in all, lines repeating the one before left out";
+    EXPECT_EQ(linesWith(lines, counted), 3u) << shown;
+    EXPECT_EQ(linesWith(lines, std::to_string(kAll) + counted), 1u) << shown;
+    EXPECT_LE(lines.size(), 20u) << shown;
+}
+
 TEST(HostileTransport, MessagesWhereTheProtocolForbidsThemEndTheConnection)
 {
     struct Case {

@@ -9,7 +9,8 @@
  * enabled only on a TCP port it names (else cancelled, and logged once), unknown messages are
  * answered UNIMPLEMENTED with their sequence numbers while the connection goes on, a flood of
  * displayed debug messages is held while the application reads no events and loses nothing,
- * floods of channels trelk refuses are logged once and counted, an event channel that hangs up
+ * floods of channels trelk refuses and of host-key announcements are logged once and counted (to
+ * the session's end, whether it comes mid-run or after), an event channel that hangs up
  * leaves trelk asleep, and the smaller cases of what a server says. Also what the user types:
  * kept while the session channel opens (bounded by holding the terminal), a paste in a few
  * packets; and a connection dropped after the command's exit status. Lines the server shows
@@ -29,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -109,9 +111,24 @@ struct AfterLogin {
         return heldBetweenPauses(go, [this](bool held) { trelk->holdEvents(held); });
     }
 
+    // Serves trelk until `done` holds, for as long as trelk works on: a loaded machine may take
+    // minutes over a flood, while a trelk stuck asleep uses no processor time for half a minute.
+    bool whileWorking(const std::function<bool()> &done)
+    {
+        for (long ticks = -1;;) {
+            if (trelk->waitUntil(done, 30000))
+                return true;
+            const long now = processorTicks(trelk->pid());
+            if (now == ticks)
+                return false;
+            ticks = now;
+        }
+    }
+
     // trelk ends at the server's DISCONNECT, with its reason on the terminal; the server's report.
     nlohmann::json finish()
     {
+        EXPECT_TRUE(whileWorking([this] { return trelk->exited(); })) << trelk->output() << events(*trelk);
         EXPECT_EQ(trelk->waitExit(30000), 1) << trelk->output() << events(*trelk);
         nlohmann::json report = server.report(30000);
         EXPECT_TRUE(report.value("finished", false)) << report.dump();
@@ -808,13 +825,50 @@ TEST(TrelkAfterLogin, AnApplicationThatStopsReadingHoldsAServerFloodAndLosesNoth
     EXPECT_TRUE(report.value("rekeyed", false)) << report.dump();
 }
 
+// What the server repeats kFlood times once the session is open, which trelk logs once and counts.
+constexpr int kFlood = 20000;
+struct FloodRun {
+    const char *what;
+    std::vector<std::string> acts, options;
+    HelperProcess::Environment environment;
+    bool goesOn; // the server waits after the flood: the total comes with time
+    std::string first, total;
+};
+
+// Runs `c` with --go `go`: the first line comes once, then only counts, at most one every five
+// seconds, the last with the flood's total. The server's report and the event lines.
+std::pair<nlohmann::json, std::string> expectLoggedOnceAndCounted(const FloodRun &c, const std::string &go)
+{
+    std::vector<std::string> arguments = c.acts;
+    arguments.insert(arguments.end(),
+                     {"--count", std::to_string(kFlood), "--reason-hex", hex("done"), "--go", go});
+    const auto start = std::chrono::steady_clock::now();
+    AfterLogin run(arguments, c.options, false, c.environment);
+    if (c.goesOn) {
+        EXPECT_TRUE(run.whileWorking([&] { return eventsEqualTo(*run.trelk, c.total) > 0; }))
+            << events(*run.trelk);
+        std::ofstream(go + ".1") << "go\n";
+    }
+    nlohmann::json report = run.finish();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    const std::string log = events(*run.trelk);
+    EXPECT_EQ(eventsEqualTo(*run.trelk, c.first), 1u) << log;
+    EXPECT_EQ(eventsEqualTo(*run.trelk, c.total), 1u) << log;
+    const auto counts =
+        static_cast<long>(occurrences(log, c.total.substr(c.total.find(std::to_string(kFlood)) + 5)));
+    EXPECT_LE(counts, 2 + seconds / 5) << seconds << " s\n" << log;
+    // Every other line is the login's or the first.
+    EXPECT_LE(std::count(log.begin(), log.end(), '\n') - counts, 56) << log;
+    return {report, log};
+}
+
 // The server opens channels again and again that trelk refuses: of a type nothing takes, for a
 // remote forward nobody asked for, for one whose destination cannot be reached, for an agent out
 // of reach. Every open is answered; the first refusal of each kind is logged as it stands, then
 // only counts, the last with the flood's total: as the session ends, or with time while it goes on.
 TEST(TrelkAfterLogin, RefusalsOfWhatTheServerOpensAreLoggedOnceAndCounted)
 {
-    constexpr int kFlood = 20000;
     const int asked = sshtest::freePort();
     // No route leads there: each connect fails at once, sending nothing.
     const std::string destination = "255.255.255.255:9";
@@ -824,13 +878,11 @@ TEST(TrelkAfterLogin, RefusalsOfWhatTheServerOpensAreLoggedOnceAndCounted)
     const std::string unknownFirst = "Refused a channel of type \"flood\" opened by the server";
     const std::string unknownTotal =
         "Refused 20000 channels in all of unsupported types opened by the server";
-    struct Case {
-        const char *what;
-        std::vector<std::string> acts, options;
-        HelperProcess::Environment environment;
-        bool goesOn; // the server waits after the flood: the total comes with time
-        std::string first, total;
-    } cases[] = {
+    const std::string agentFirst =
+        "Agent forwarding: cannot reach the local agent: No such file or directory";
+    const std::string agentTotal =
+        "Agent forwarding: 20000 channels in all were refused, the local agent out of reach";
+    const FloodRun cases[] = {
         {"a type nothing takes, the session ending",
          {"--acts", "flood", "--text-hex", hex("flood")},
          {},
@@ -860,34 +912,46 @@ TEST(TrelkAfterLogin, RefusalsOfWhatTheServerOpensAreLoggedOnceAndCounted)
          "Forwarded connection to " + destination + " failed: Network is unreachable",
          "Remote port forwarding from localhost:" + std::to_string(asked) + " to " + destination +
              ": 20000 forwarded connections in all failed"},
-        {"an agent out of reach",
+        {"an agent out of reach, the session going on",
          {"--acts", "flood,pause", "--text-hex", hex("auth-agent@openssh.com")},
          {"-A"},
          noAgent,
          true,
-         "Agent forwarding: cannot reach the local agent: No such file or directory",
-         "Agent forwarding: 20000 channels in all were refused, the local agent out of reach"},
+         agentFirst,
+         agentTotal},
+        {"an agent out of reach, the session ending",
+         {"--acts", "flood", "--text-hex", hex("auth-agent@openssh.com")},
+         {"-A"},
+         noAgent,
+         false,
+         agentFirst,
+         agentTotal},
     };
-    for (const Case &c : cases) {
+    for (const FloodRun &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string go = dir.file(std::string("go-") + c.what);
-        std::vector<std::string> arguments = c.acts;
-        arguments.insert(arguments.end(),
-                         {"--count", std::to_string(kFlood), "--reason-hex", hex("done"), "--go", go});
-        AfterLogin run(arguments, c.options, false, c.environment);
-        if (c.goesOn) {
-            EXPECT_TRUE(run.trelk->waitUntil([&] { return eventsEqualTo(*run.trelk, c.total) > 0; }, 60000))
-                << events(*run.trelk);
-            std::ofstream(go + ".1") << "go\n";
-        }
-        nlohmann::json report = run.finish();
+        const nlohmann::json report =
+            expectLoggedOnceAndCounted(c, dir.file(std::string("go-") + c.what)).first;
         EXPECT_EQ(report.value("refused", 0), kFlood) << report.dump();
-        const std::string log = events(*run.trelk);
-        EXPECT_EQ(eventsEqualTo(*run.trelk, c.first), 1u) << log;
-        EXPECT_EQ(eventsEqualTo(*run.trelk, c.total), 1u) << log;
-        // The first line, a count every five seconds, the total.
-        EXPECT_LE(occurrences(log, c.total.substr(c.total.find("20000") + 5)), 4u) << log;
-        EXPECT_LE(std::count(log.begin(), log.end(), '\n'), 60) << log;
+    }
+}
+
+// The server announces its host keys again and again once the session is open: the first
+// announcement is logged as it stands, then only counted, so the login's lines stay in the log.
+TEST(TrelkAfterLogin, HostKeyAnnouncementsAreLoggedOnceAndCounted)
+{
+    sshtest::TempDir dir;
+    for (bool goesOn : {false, true}) {
+        const FloodRun c{goesOn ? "the session going on" : "the session ending",
+                         {"--acts", goesOn ? "host-keys,pause" : "host-keys"},
+                         {},
+                         nativeRequests,
+                         goesOn,
+                         "Server offered 1 host keys (not used)",
+                         "The server offered its host keys 20000 times in all (not used)"};
+        SCOPED_TRACE(c.what);
+        const auto [report, log] = expectLoggedOnceAndCounted(c, dir.file(std::string("go-") + c.what));
+        EXPECT_EQ(report.value("announced", 0), kFlood) << report.dump();
+        EXPECT_NE(log.find("Authenticated with none"), std::string::npos) << log;
     }
 }
 

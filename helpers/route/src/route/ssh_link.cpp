@@ -49,8 +49,15 @@ SshLink::~SshLink()
 {
     events_.removeWithdrawal(this);
     loop_.leave(this);
-    if (connection_)
+    // The session's end: the counts of repeated lines not told yet reach the event channel,
+    // which outlives the link, before the transport and the connection go.
+    handler_ = nullptr;
+    transport_->endLog();
+    takeEvents();
+    if (connection_) {
         group_->remove(&connection_->logCounts());
+        connection_->setLog(nullptr);
+    }
     connection_.reset(); // channel owners hear of the end while the transport still exists
 }
 

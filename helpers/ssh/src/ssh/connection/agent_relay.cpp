@@ -8,7 +8,8 @@
 namespace ssh {
 
 AgentRelay::AgentRelay(Connection &conn, std::string socket_path)
-    : conn_(conn), path_(std::move(socket_path)), unreachableRun_(runs_.add([this](size_t count) {
+    : conn_(conn), path_(std::move(socket_path)), runs_(steadyNow),
+      unreachableRun_(runs_.add([this](size_t count) {
           conn_.log("Agent forwarding: " + std::to_string(count) +
                     " channels in all were refused, the local agent out of reach");
       }))

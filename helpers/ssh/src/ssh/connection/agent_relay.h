@@ -3,15 +3,15 @@
  * agent's socket. The caller creates it only when a session forwards the agent
  * (SessionSpec::forwardAgent); without it such channels are refused as an unknown type. While
  * the agent cannot be reached, the server's channels are refused, logged once a run, then
- * counted (line_runs.h). A PollSource on the connection's loop, with socket_relay.h doing the
+ * counted (base/line_runs.h). A PollSource on the connection's loop, with socket_relay.h doing the
  * relaying.
  */
 #pragma once
 
 #include <string>
 
+#include "ssh/base/line_runs.h"
 #include "ssh/connection/connection.h"
-#include "ssh/connection/line_runs.h"
 #include "ssh/connection/socket_relay.h"
 #include "ssh/io/poll_source.h"
 
@@ -38,7 +38,7 @@ private:
     RelaySet relays_;
     size_t refused_ = 0;
     LineRuns runs_;
-    size_t unreachableRun_;
+    LineRuns::Kind unreachableRun_;
 };
 
 } // namespace ssh

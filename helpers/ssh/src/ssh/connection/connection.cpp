@@ -16,21 +16,30 @@ constexpr size_t maxRequestName = 256;
 } // namespace
 
 Connection::Connection(PacketLink &link)
-    : link_(link), unknownTypeRun_(runs_.add([this](size_t count) {
+    : link_(link), runs_(steadyNow), unknownTypeRun_(runs_.add([this](size_t count) {
           log("Refused " + std::to_string(count) +
               " channels in all of unsupported types opened by the server");
+      })),
+      hostKeysRun_(runs_.add([this](size_t count) {
+          log("The server offered its host keys " + std::to_string(count) + " times in all (not used)");
       }))
 {
 }
 
 Connection::~Connection()
 {
-    runs_.finish();
     // Owners that outlive the connection must not keep pointers to its channels.
     auto channels = std::move(channels_);
     for (auto &[id, ch] : channels)
         if (ChannelHandler *handler = ch->releaseHandler())
             handler->onClosed(*ch);
+}
+
+void Connection::setLog(std::function<void(std::string)> log, std::function<bool()> held)
+{
+    runs_.finish();
+    log_ = std::move(log);
+    logHeld_ = std::move(held);
 }
 
 void Connection::send(SecretBytes payload)
@@ -237,7 +246,8 @@ Error Connection::onGlobalRequest(Reader &r)
             keys++;
         if (!r.done())
             return Error::protocol;
-        log("Server offered " + std::to_string(keys) + " host keys (not used)");
+        if (runs_.meet(hostKeysRun_))
+            log("Server offered " + std::to_string(keys) + " host keys (not used)");
     }
     // Nothing the server may ask of a client is granted; keepalives expect exactly this failure.
     if (want_reply) {

@@ -3,9 +3,9 @@
  * table, channel opening in both directions, global requests with their replies in order, and
  * the peer's global requests answered or refused. Socket-free: the caller passes in service
  * packets (message numbers 80-100) and calls pump() on every loop step, and joins logCounts() to
- * its loop. What the server can set off again and again (channels of types nothing here takes) is
- * logged once a run, then counted (line_runs.h). Sessions, forwarding and the agent relay sit
- * above it; keepalive.cpp adds its timer.
+ * its loop. What the server can set off again and again (channels of types nothing here takes,
+ * host-key announcements) is logged once a run, then counted (base/line_runs.h). Sessions,
+ * forwarding and the agent relay sit above it; keepalive.cpp adds its timer.
  */
 #pragma once
 
@@ -16,8 +16,9 @@
 #include <string>
 
 #include "ssh/connection/channel.h"
-#include "ssh/connection/line_runs.h"
+#include "ssh/base/line_runs.h"
 #include "ssh/connection/packet_link.h"
+#include "ssh/io/poll_source.h"
 #include "ssh/wire/messages.h"
 
 namespace ssh {
@@ -59,21 +60,18 @@ public:
 
     // `held`, when given, says that whoever reads the lines takes no more for now (the event
     // channel backlogged, or the terminal full): the sources of lines that local clients can set
-    // off (the forwarding listeners) then wait.
-    void setLog(std::function<void(std::string)> log, std::function<bool()> held = nullptr)
-    {
-        log_ = std::move(log);
-        logHeld_ = std::move(held);
-    }
+    // off (the forwarding listeners) then wait. The counts not told yet go to the sink they
+    // belong to as it is replaced: the owner ends its sink, with setLog(nullptr), at the session's
+    // end while the sink still lives (a connection that goes first tells nothing more).
+    void setLog(std::function<void(std::string)> log, std::function<bool()> held = nullptr);
     void log(std::string text) const
     {
         if (log_)
             log_(std::move(text));
     }
     bool logHeld() const { return logHeld_ && logHeld_(); }
-    // The timer of the counts of repeated lines, for the owner's loop; what is left is told as
-    // the connection ends.
-    PollSource &logCounts() { return runs_; }
+    // The timer of the counts of repeated lines, for the owner's loop.
+    PollSource &logCounts() { return logCounts_; }
     size_t channelCount() const { return channels_.size(); }
     bool failed() const { return failed_; }
 
@@ -99,7 +97,14 @@ private:
     std::function<void(std::string)> log_;
     std::function<bool()> logHeld_;
     LineRuns runs_;
-    size_t unknownTypeRun_; // channels of types nothing here takes
+    LineRuns::Kind unknownTypeRun_; // channels of types nothing here takes
+    LineRuns::Kind hostKeysRun_; // the server's announcements of its host keys
+    struct LogCounts final : PollSource {
+        explicit LogCounts(LineRuns &runs) : runs(runs) {}
+        std::optional<Millis> nextDeadline() const override { return runs.nextDeadline(); }
+        void tick() override { runs.tick(); }
+        LineRuns &runs;
+    } logCounts_{runs_};
     std::string detail_;
     bool failed_ = false;
 };

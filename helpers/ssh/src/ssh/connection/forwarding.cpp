@@ -76,12 +76,12 @@ std::string assignedPortProblem(Reader &reply, uint32_t &assigned)
 
 Forwarding::Forwarding(Connection &conn, bool accept_all, ListenerLimits limits)
     : conn_(conn), acceptAll_(accept_all), limits_(limits),
-      negotiations_(limits.negotiationsAtOnce, limits.negotiationDeadline), runs_(limits.countInterval)
+      negotiations_(limits.negotiationsAtOnce, limits.negotiationDeadline),
+      runs_(steadyNow, limits.countInterval), unaskedRun_(runs_.add([this](size_t count) {
+          conn_.log("Refused " + std::to_string(count) +
+                    " forwarded connections in all that were not asked for");
+      }))
 {
-    unaskedRun_ = runs_.add([this](size_t count) {
-        conn_.log("Refused " + std::to_string(count) +
-                  " forwarded connections in all that were not asked for");
-    });
     conn_.accept("forwarded-tcpip", [this](Channel &ch, Reader &args, OpenFailure &why) {
         return acceptForwarded(ch, args, why);
     });
@@ -98,12 +98,9 @@ Forwarding::~Forwarding()
 size_t Forwarding::addStatus(ForwardStatus status, Target target)
 {
     const size_t index = status_.size();
-    for (size_t kind = 0; kind < runKinds; kind++) {
-        const size_t run = runs_.add(
-            [this, index, kind](size_t count) { logCount(index, static_cast<RunKind>(kind), count); });
-        if (kind == 0)
-            target.runs = run; // the others follow it
-    }
+    for (size_t kind = 0; kind < runKinds; kind++)
+        target.runs.push_back(runs_.add(
+            [this, index, kind](size_t count) { logCount(index, static_cast<RunKind>(kind), count); }));
     status_.push_back(std::move(status));
     targets_.push_back(std::move(target));
     return index;
@@ -252,11 +249,11 @@ void Forwarding::tick()
 
 void Forwarding::logFirst(size_t status, RunKind kind, const std::string &line)
 {
-    if (runs_.meet(targets_[status].runs + kind))
+    if (runs_.meet(targets_[status].runs[kind]))
         conn_.log(line);
 }
 
-void Forwarding::logSum(size_t status, RunKind kind) { runs_.over(targets_[status].runs + kind); }
+void Forwarding::logSum(size_t status, RunKind kind) { runs_.over(targets_[status].runs[kind]); }
 
 void Forwarding::logCount(size_t status, RunKind kind, size_t count)
 {

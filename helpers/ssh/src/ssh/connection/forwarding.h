@@ -5,8 +5,9 @@
  * Every listener's outcome is kept as a status line, so one that cannot bind is reported while
  * the others work. Any local account can reach a loopback listener, so what its clients can hold
  * is bounded (ListenerLimits), and each kind of refusal, by a listener or of what the server
- * forwards, is logged once for a run of them, then counted (line_runs.h). While the connection's log is held (its reader is behind) no listener accepts. A
- * PollSource on the connection's loop; relays are socket_relay.h.
+ * forwards, is logged once for a run of them, then counted (base/line_runs.h). While the
+ * connection's log is held (its reader is behind) no listener accepts. A PollSource on the
+ * connection's loop; relays are socket_relay.h.
  */
 #pragma once
 
@@ -16,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "ssh/base/line_runs.h"
 #include "ssh/connection/connection.h"
-#include "ssh/connection/line_runs.h"
 #include "ssh/connection/socket_relay.h"
 #include "ssh/connection/socks_negotiations.h"
 #include "ssh/io/poll_source.h"
@@ -46,7 +47,7 @@ struct ListenerLimits {
     // A listener that could not accept for want of descriptors or memory is left alone this long.
     Millis acceptPause = std::chrono::seconds(1);
     // A run of refusals of one kind is counted in the log at most this often, and is over once it
-    // has met no client for this long (line_runs.h).
+    // has met no client for this long (base/line_runs.h).
     Millis countInterval = logCountInterval;
 };
 
@@ -89,7 +90,7 @@ private:
         std::string bind; // remote rules: the bind text sent to the server
         std::string host;
         uint16_t port;
-        size_t runs = 0; // the first of its runKinds runs (addStatus)
+        std::vector<LineRuns::Kind> runs = {}; // one of each RunKind (addStatus)
     };
 
     // A status entry and where its connections go, with its runs; its index.
@@ -122,7 +123,7 @@ private:
     std::vector<Listener> listeners_;
     std::vector<Target> targets_; // per status entry: where connections go
     LineRuns runs_;
-    size_t unaskedRun_; // forwarded connections for nothing that was asked for
+    LineRuns::Kind unaskedRun_; // forwarded connections for nothing that was asked for
     RelaySet relays_;
 };
 

@@ -91,7 +91,10 @@ struct Transport::KexState {
 };
 
 Transport::Transport(TransportConfig config)
-    : config_(std::move(config)), deferral_(rekeyPause, rekeyDeferral)
+    : config_(std::move(config)),
+      exchangeLines_([this](std::string line) { emit(event::Log{std::move(line)}); },
+                     [this] { return now(); }),
+      deferral_(rekeyPause, rekeyDeferral)
 {
     config_.kex = usableOrder(AlgorithmFamily::kex, config_.kex);
     config_.hostKey = usableOrder(AlgorithmFamily::hostKey, config_.hostKey);
@@ -154,11 +157,19 @@ void Transport::fail(Error e, std::string detail)
         w.string("");
         codec_.send(m, out_);
     }
+    closeWith(event::Closed{e, std::move(message)});
+}
+
+// The count of repeated re-exchange lines not told yet comes before the end.
+void Transport::closeWith(event::Closed closed)
+{
     phase_ = Phase::closed;
     kex_.reset();
     held_.clear();
     heldBytes_ = 0;
-    emit(event::Closed{e, std::move(message)});
+    exchangeLines_.end();
+    exchangeLines_.finish();
+    emit(std::move(closed));
 }
 
 void Transport::disconnect(std::string_view text, Error why) { fail(why, std::string(text)); }
@@ -369,11 +380,7 @@ Error Transport::onDisconnect(ByteView payload)
     std::string why(reason < disconnectReasons.size() ? disconnectReasons[reason] : disconnectReasons[0]);
     std::string message = "Server sent disconnect message type " + std::to_string(reason) + " (" + why + "):";
     message += " \"" + sanitisePeerText(r.ok() ? text : std::string_view{}) + "\"";
-    phase_ = Phase::closed;
-    kex_.reset();
-    held_.clear();
-    heldBytes_ = 0;
-    emit(event::Closed{Error::peerDisconnected, std::move(message)});
+    closeWith(event::Closed{Error::peerDisconnected, std::move(message)});
     return Error::none;
 }
 
@@ -603,6 +610,7 @@ void Transport::finishKex()
         emit(event::Ready{});
     } else {
         log("Key re-exchange complete");
+        exchangeLines_.end();
         emit(event::RekeyDone{});
     }
     flushHeld();
@@ -677,6 +685,7 @@ void Transport::startRekey(RekeyReason why)
 void Transport::beginRekey(RekeyReason why)
 {
     deferral_.begun();
+    exchangeLines_.begin();
     log(std::string(rekeyLine(why)));
     emit(event::RekeyStarted{why});
     kex_ = std::make_unique<KexState>();
@@ -705,6 +714,12 @@ void Transport::checkRekeyTriggers()
 
 std::optional<Millis> Transport::nextDeadline() const
 {
+    const std::optional<Millis> rekey = rekeyDeadline(), count = exchangeLines_.nextDeadline();
+    return !count || (rekey && *rekey < *count) ? rekey : count;
+}
+
+std::optional<Millis> Transport::rekeyDeadline() const
+{
     if (phase_ != Phase::open)
         return std::nullopt;
     if (kex_) {
@@ -723,7 +738,8 @@ void Transport::holdReading(bool held) { deferral_.hold(held, now()); }
 
 void Transport::tick()
 {
-    auto deadline = nextDeadline();
+    exchangeLines_.tick();
+    auto deadline = rekeyDeadline();
     if (!deadline || now() < *deadline)
         return;
     if (kex_)

@@ -18,6 +18,7 @@
 #include "ssh/hostkey/host_certificate.h"
 #include "ssh/transport/algorithm_order.h"
 #include "ssh/transport/events.h"
+#include "ssh/transport/exchange_lines.h"
 #include "ssh/transport/kexinit.h"
 #include "ssh/transport/packet_codec.h"
 #include "ssh/transport/rekey_deferral.h"
@@ -103,7 +104,7 @@ public:
     ByteView output() const { return out_; }
     void consumeOutput(size_t n);
     // The re-exchange timer, or while a re-exchange runs (or waits for the server to pause) and
-    // reading is not held, when its wait ends.
+    // reading is not held, when its wait ends; or a count of repeated re-exchange lines, if sooner.
     std::optional<Millis> nextDeadline() const;
     // The monotonic clock nextDeadline() is on (the configured one).
     Millis now() const;
@@ -119,6 +120,9 @@ public:
     void acceptHostKey();
     void requestRekey();
     void disconnect(std::string_view text = "", Error why = Error::byApplication);
+    // The caller ends with the transport still open: the count of repeated re-exchange lines not
+    // told yet comes as a last log event.
+    void endLog() { exchangeLines_.finish(); }
 
     bool ready() const { return phase_ == Phase::open; }
     bool closed() const { return phase_ == Phase::closed; }
@@ -138,8 +142,9 @@ private:
     struct KexState;
 
     void emit(Event e) { events_.push_back(std::move(e)); }
-    void log(std::string text) { emit(event::Log{std::move(text)}); }
+    void log(std::string text) { exchangeLines_.log(std::move(text)); }
     void fail(Error e, std::string detail = {});
+    void closeWith(event::Closed closed);
     Error sendNow(ByteView payload);
     Error sendKexinit();
     void readVersion();
@@ -157,6 +162,7 @@ private:
     void finishKex();
     Error install(bool outbound);
     bool compressionActive(const AlgorithmChoice &c) const;
+    std::optional<Millis> rekeyDeadline() const;
     void checkRekeyTriggers();
     void startRekey(RekeyReason why);
     void beginRekey(RekeyReason why);
@@ -170,6 +176,7 @@ private:
     size_t versionLines_ = 0;
     std::string clientVersion_, serverVersion_;
     std::deque<Event> events_;
+    ExchangeLines exchangeLines_;
     std::string detail_; // the sentence for the error a handler is returning
 
     std::unique_ptr<KexState> kex_;
