@@ -240,9 +240,16 @@ struct RecordedRun {
     std::chrono::milliseconds paused; // the longest the program may have gone without writing
 };
 
-/* kxrun, its environment set as `variables` says, on output that never pauses. A run in which the
- * machine held the program itself for the quiet time, by its own record, says nothing of the wait
- * and is made again, up to five runs. */
+/* Whether a run on output that never pauses says nothing of the wait: it met the wait while the
+ * machine held the program itself for the quiet time, by the program's own record. A run that met
+ * it after a shorter pause is kxrun taking output for quiet, and stands to fail. */
+bool heldByTheMachine(const RecordedRun &recorded)
+{
+    return recorded.run.status == 0 && recorded.paused >= quietTime;
+}
+
+/* kxrun, its environment set as `variables` says, on output that never pauses; a run the machine
+ * held is made again, up to five runs. */
 RecordedRun runNeverPausingWriter(const std::string &variables)
 {
     const std::filesystem::path record =
@@ -254,7 +261,7 @@ RecordedRun runNeverPausingWriter(const std::string &variables)
         recorded.run = runWithTwoSecondWaits("", recordedWriter(record.string()), variables);
         recorded.paused =
             longestPause(readFile(record.string()), began, inSeconds(std::chrono::system_clock::now()));
-        if (recorded.run.status != 0 || recorded.paused < quietTime)
+        if (!heldByTheMachine(recorded))
             break;
         std::cout << "the machine held the program for " << recorded.paused.count()
                   << " ms: the case runs again\n";
@@ -313,6 +320,30 @@ TEST(HarnessWaits, AWaitNotMetFailsTheRun)
         EXPECT_EQ(run.complaint, "kxrun: the start: the output did not pause for 300 ms within 2000 ms\n")
             << c.name;
         EXPECT_EQ(run.screen, "ready\n\n") << c.name;
+    }
+}
+
+/* Only a run that met its wait after the program paused for the quiet time, by its record, is made
+ * again: one that met it after a shorter pause, to the millisecond under it, stands and fails, and
+ * one that did not meet it stands whatever the pause. */
+TEST(HarnessWaits, ARunOnOutputThatNeverPausesIsMadeAgainOnlyWhereTheMachineHeldTheProgram)
+{
+    using std::chrono::milliseconds;
+    struct Case {
+        int status;
+        milliseconds paused;
+        bool madeAgain;
+    } const cases[] = {
+        {0, milliseconds(15), false}, {0, quietTime - milliseconds(1), false},
+        {0, quietTime, true},         {0, milliseconds(900), true},
+        {1, milliseconds(15), false}, {1, milliseconds(900), false},
+    };
+    for (const Case &c : cases) {
+        RecordedRun recorded;
+        recorded.run.status = c.status;
+        recorded.paused = c.paused;
+        EXPECT_EQ(heldByTheMachine(recorded), c.madeAgain)
+            << "status " << c.status << ", paused " << c.paused.count() << " ms";
     }
 }
 
