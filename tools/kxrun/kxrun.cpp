@@ -6,6 +6,10 @@
  * program's answer to settle: it starts once the program has written more than the terminal's
  * echo of what it was sent. A wait that is not met fails the run. Options may be staged first,
  * as a session stages its terminal options. The engine's end-to-end driver.
+ *
+ * KXRUN_STALL_AFTER_READ_MS, set by a test alone, holds kxrun that long after each read that
+ * brought output, as a loaded machine may, so that the quiet wait's check for output waiting
+ * unread is tested. It is not passed on to the program.
  */
 #include <tidewell/kx.h>
 
@@ -21,6 +25,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -56,7 +61,11 @@ struct Session {
     bool drawn = false;
     /* what the terminal is still to echo of the bytes written to the program */
     std::string echo_due;
+    /* how long a test holds kxrun after each read that brought output */
+    std::chrono::milliseconds stall_after_read{0};
 };
+
+constexpr const char *STALL_VARIABLE = "KXRUN_STALL_AFTER_READ_MS";
 
 void usage()
 {
@@ -174,7 +183,8 @@ bool beyondEcho(Session &s, std::string_view output)
 void readChild(Session &s)
 {
     static char buf[READ_LIMIT];
-    for (size_t total = 0; total < READ_LIMIT;) {
+    size_t total = 0;
+    while (total < READ_LIMIT) {
         ssize_t n = read(s.master, buf, sizeof(buf) - total);
         if (n <= 0)
             break;
@@ -184,6 +194,8 @@ void readChild(Session &s)
         if (beyondEcho(s, std::string_view(buf, size_t(n))))
             s.drawn = true;
     }
+    if (total > 0)
+        std::this_thread::sleep_for(s.stall_after_read);
 }
 
 /* Bytes to the program, and the echo they will have under its terminal's present modes. */
@@ -579,8 +591,10 @@ int main(int argc, char **argv)
 {
     Options o = parseArgs(argc, argv);
     std::vector<std::string> env;
+    const std::string stall = std::string(STALL_VARIABLE) + "=";
     for (char **e = environ; *e; e++) {
-        if (strncmp(*e, "TERM=", 5) && strncmp(*e, "COLUMNS=", 8) && strncmp(*e, "LINES=", 6))
+        if (strncmp(*e, "TERM=", 5) && strncmp(*e, "COLUMNS=", 8) && strncmp(*e, "LINES=", 6) &&
+            strncmp(*e, stall.c_str(), stall.size()))
             env.push_back(*e);
     }
     env.push_back("TERM=" + o.term);
@@ -593,6 +607,8 @@ int main(int argc, char **argv)
     args.push_back(nullptr);
 
     Session s;
+    if (const char *stall_ms = getenv(STALL_VARIABLE))
+        s.stall_after_read = std::chrono::milliseconds(atoi(stall_ms));
     s.t = kx_terminal_new(o.cols, o.rows);
     for (const auto &[name, value] : o.options) {
         if (!kx_terminal_set_option(s.t, name.c_str(), value)) {

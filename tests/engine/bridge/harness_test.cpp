@@ -200,9 +200,10 @@ TEST(HarnessWaits, ForAProgramThatDrawsLate)
 
 constexpr std::chrono::milliseconds quietTime{300}; // kxrun's default
 
-test_support::KxrunRun runWithTwoSecondWaits(const std::string &steps, const std::string &program)
+test_support::KxrunRun runWithTwoSecondWaits(const std::string &steps, const std::string &program,
+                                             const std::string &variables = "")
 {
-    return test_support::runKxrun("--rows 2 --cols 20 --timeout 2000 " + steps + " -- " + program);
+    return test_support::runKxrun("--rows 2 --cols 20 --timeout 2000 " + steps + " -- " + program, variables);
 }
 
 /* A program that writes "ready", then a carriage return every 10 ms, and notes in `record` the
@@ -239,9 +240,17 @@ struct RecordedRun {
     std::chrono::milliseconds paused; // the longest the program may have gone without writing
 };
 
-/* kxrun on output that never pauses. A run in which the machine held the program itself for the
- * quiet time, by its own record, says nothing of the wait and is made again, up to five runs. */
-RecordedRun runNeverPausingWriter()
+/* Whether a run on output that never pauses says nothing of the wait: it met the wait while the
+ * machine held the program itself for the quiet time, by the program's own record. A run that met
+ * it after a shorter pause is kxrun taking output for quiet, and stands to fail. */
+bool heldByTheMachine(const RecordedRun &recorded)
+{
+    return recorded.run.status == 0 && recorded.paused >= quietTime;
+}
+
+/* kxrun, its environment set as `variables` says, on output that never pauses; a run the machine
+ * held is made again, up to five runs. */
+RecordedRun runNeverPausingWriter(const std::string &variables)
 {
     const std::filesystem::path record =
         std::filesystem::temp_directory_path() / ("kxrun-writes-" + std::to_string(getpid()) + ".txt");
@@ -249,10 +258,10 @@ RecordedRun runNeverPausingWriter()
     for (int attempt = 0; attempt < 5; ++attempt) {
         std::filesystem::remove(record);
         const double began = inSeconds(std::chrono::system_clock::now());
-        recorded.run = runWithTwoSecondWaits("", recordedWriter(record.string()));
+        recorded.run = runWithTwoSecondWaits("", recordedWriter(record.string()), variables);
         recorded.paused =
             longestPause(readFile(record.string()), began, inSeconds(std::chrono::system_clock::now()));
-        if (recorded.run.status != 0 || recorded.paused < quietTime)
+        if (!heldByTheMachine(recorded))
             break;
         std::cout << "the machine held the program for " << recorded.paused.count()
                   << " ms: the case runs again\n";
@@ -293,14 +302,49 @@ TEST(HarnessWaits, AWaitNotMetFailsTheRun)
     }
     std::filesystem::remove(other);
 
-    // Output that never pauses.
-    const auto [run, paused] = runNeverPausingWriter();
-    EXPECT_EQ(run.status, 1) << (paused < quietTime
-                                     ? "kxrun took output for quiet that paused at most "
-                                     : "the machine held the program in every run, at last for ")
-                             << paused.count() << " ms";
-    EXPECT_EQ(run.complaint, "kxrun: the start: the output did not pause for 300 ms within 2000 ms\n");
-    EXPECT_EQ(run.screen, "ready\n\n");
+    /* Output that never pauses, read at once or by a kxrun held after each read for longer than
+     * the quiet time: the output that came meanwhile waits unread, and is no pause. */
+    struct NeverPausing {
+        const char *name, *variables;
+    } const neverPausing[] = {
+        {"output that never pauses", ""},
+        {"output that never pauses, kxrun held after each read", "KXRUN_STALL_AFTER_READ_MS=400"},
+    };
+    for (const NeverPausing &c : neverPausing) {
+        const auto [run, paused] = runNeverPausingWriter(c.variables);
+        EXPECT_EQ(run.status, 1) << c.name << ": "
+                                 << (paused < quietTime
+                                         ? "kxrun took output for quiet that paused at most "
+                                         : "the machine held the program in every run, at last for ")
+                                 << paused.count() << " ms";
+        EXPECT_EQ(run.complaint, "kxrun: the start: the output did not pause for 300 ms within 2000 ms\n")
+            << c.name;
+        EXPECT_EQ(run.screen, "ready\n\n") << c.name;
+    }
+}
+
+/* Only a run that met its wait after the program paused for the quiet time, by its record, is made
+ * again: one that met it after a shorter pause, to the millisecond under it, stands and fails, and
+ * one that did not meet it stands whatever the pause. */
+TEST(HarnessWaits, ARunOnOutputThatNeverPausesIsMadeAgainOnlyWhereTheMachineHeldTheProgram)
+{
+    using std::chrono::milliseconds;
+    struct Case {
+        int status;
+        milliseconds paused;
+        bool madeAgain;
+    } const cases[] = {
+        {0, milliseconds(15), false}, {0, quietTime - milliseconds(1), false},
+        {0, quietTime, true},         {0, milliseconds(900), true},
+        {1, milliseconds(15), false}, {1, milliseconds(900), false},
+    };
+    for (const Case &c : cases) {
+        RecordedRun recorded;
+        recorded.run.status = c.status;
+        recorded.paused = c.paused;
+        EXPECT_EQ(heldByTheMachine(recorded), c.madeAgain)
+            << "status " << c.status << ", paused " << c.paused.count() << " ms";
+    }
 }
 
 } // namespace

@@ -24,13 +24,15 @@ struct KxrunRun {
     std::string complaint; // standard error
 };
 
-inline KxrunRun runKxrun(const std::string &args)
+/* kxrun with `args`, its environment set as `variables` says ("NAME=VALUE ...", or nothing). */
+inline KxrunRun runKxrun(const std::string &args, const std::string &variables = "")
 {
     std::string errors = (std::filesystem::temp_directory_path() / "kxrun-errors-XXXXXX").string();
     if (const int fd = mkstemp(errors.data()); fd >= 0)
         close(fd);
     KxrunRun result;
-    result.status = run("(" + binaryDir() + "/bin/kxrun " + args + " 2>" + errors + ")", &result.screen);
+    result.status = run("(" + variables + " " + binaryDir() + "/bin/kxrun " + args + " 2>" + errors + ")",
+                        &result.screen);
     std::ifstream f(errors);
     std::stringstream text;
     text << f.rdbuf();
