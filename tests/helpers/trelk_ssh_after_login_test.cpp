@@ -946,7 +946,7 @@ TEST(TrelkAfterLogin, HostKeyAnnouncementsAreLoggedOnceAndCounted)
                          {},
                          nativeRequests,
                          goesOn,
-                         "Server offered 1 host keys (not used)",
+                         "Server offered 1 host key (not used)",
                          "The server offered its host keys 20000 times in all (not used)"};
         SCOPED_TRACE(c.what);
         const auto [report, log] = expectLoggedOnceAndCounted(c, dir.file(std::string("go-") + c.what));
