@@ -4,9 +4,9 @@
  * run's first re-exchange stand, and so does each line of a set not seen before that differs from
  * the one in its place in the exchanges it begins most like; a line that repeats an earlier
  * exchange so is only counted, by the one rule of repeated lines (base/line_runs.h). Each
- * different exchange of the session is kept once, so the lines and what is kept are bounded by
- * the sets of algorithms there are. The transport passes each of its lines through here and
- * ticks it on its own clock.
+ * different exchange of the session is kept once, so the lines logged and what is kept grow only
+ * with the different sets a server can choose from. The transport passes each of its lines
+ * through here and ticks it on its own clock.
  */
 #pragma once
 
