@@ -14,6 +14,7 @@ set_tests_properties([=[engine.Montgomery.PowersAgreeWithOracle]=] PROPERTIES LA
 set_tests_properties([=[helpers.KeyFile.EveryTypeAndFormatLoadsAndSigns]=] PROPERTIES LABELS "helpers;slow" COST 26)
 set_tests_properties([=[kit.SSHUserCertificateTest.FieldLimits]=] PROPERTIES LABELS "kit;slow" COST 23)
 set_tests_properties([=[engine.Utf8Oracle.EveryScalarValueMatchesPython]=] PROPERTIES LABELS "engine;slow" COST 23)
+set_tests_properties([=[helpers.HostileTransport.ReExchangesThatRepeatAnyBeforeAreLoggedOnceAndCounted]=] PROPERTIES LABELS "helpers;slow" COST 23)
 set_tests_properties([=[app.WindowSizingTest.TooMuchTextShowsTheAlertOnTheWindow]=] PROPERTIES LABELS "app;slow" COST 21)
 set_tests_properties([=[helpers.TrelkSshJumpHost.TheJumpHostHasItsOwnHostKeyRequestTrustEntryAndCredentials]=] PROPERTIES LABELS "helpers;slow" COST 20)
 set_tests_properties([=[engine.HostKeyValidation.JudgesTheCraftedTable]=] PROPERTIES LABELS "engine;slow" COST 18)

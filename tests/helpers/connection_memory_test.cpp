@@ -340,7 +340,7 @@ TEST(ConnectionMemory, GlobalRequestsAndServerOpenedChannels)
     conn.setLog([&](std::string s) { logs.push_back(s); });
     conn.handle(msg(msg::globalRequest,
                     [](Writer &w) { w.string("hostkeys-00@openssh.com"), w.boolean(false), w.string("k"); }));
-    EXPECT_EQ(logs, (std::vector<std::string>{"Server offered 1 host keys (not used)"}));
+    EXPECT_EQ(logs, (std::vector<std::string>{"Server offered 1 host key (not used)"}));
     // Announced again and again: counted, the count told to the sink it belongs to as that is
     // replaced, and nothing told by a connection that goes first.
     auto announce = [](Connection &to) {
@@ -360,7 +360,18 @@ TEST(ConnectionMemory, GlobalRequestsAndServerOpenedChannels)
         announce(first);
         announce(first);
     }
-    EXPECT_EQ(told, (std::vector<std::string>{"Server offered 1 host keys (not used)"}));
+    EXPECT_EQ(told, (std::vector<std::string>{"Server offered 1 host key (not used)"}));
+    // Two keys or more are told so.
+    {
+        FakeLink other;
+        Connection two(other);
+        told.clear();
+        two.setLog([&](std::string s) { told.push_back(s); });
+        two.handle(msg(msg::globalRequest, [](Writer &w) {
+            w.string("hostkeys-00@openssh.com"), w.boolean(false), w.string("k1"), w.string("k2");
+        }));
+        EXPECT_EQ(told, (std::vector<std::string>{"Server offered 2 host keys (not used)"}));
+    }
 
     // Channel types nobody accepts, and forwarded connections for ports never asked for.
     auto open = [&](const char *type, uint32_t port) {

@@ -7,7 +7,8 @@
  * is held, and one due during a hold
  * waits for the server to pause (a minute of reading at most; a pause since the hold will do),
  * extension information after authentication ends the connection; and the re-exchange forced
- * whatever the configured limits.
+ * whatever the configured limits. Re-exchanges that repeat any before, of one set of algorithms
+ * or of two in turn, are logged once and counted.
  */
 #include <gtest/gtest.h>
 
@@ -298,54 +299,83 @@ size_t linesWith(const std::vector<std::string> &lines, const std::string &needl
     }));
 }
 
-// The server re-keys 14 times a second, a hundred times, then once when we ask, then a hundred
-// times more. The lines of the first re-exchange stand, and so does each line unlike the one in
-// its place in the exchange before (ours, and the server's first after it); the lines that repeat
-// are counted, every five seconds and once more at the end.
-TEST(HostileTransport, ReExchangesThatRepeatTheOneBeforeAreLoggedOnceAndCounted)
+// The server re-keys 14 times a second: a hundred times, then once when we ask, then a hundred
+// times more; or 300 times, alternating between two ciphers. The lines of the first re-exchange
+// stand, and so does each line of a new exchange unlike the one in its place in the exchanges
+// before (the first line of ours; the cipher lines of the second cipher, once); the lines that
+// repeat any exchange before are counted, every five seconds and once more at the end.
+TEST(HostileTransport, ReExchangesThatRepeatAnyBeforeAreLoggedOnceAndCounted)
 {
-    constexpr int kEach = 100, kAll = 2 * kEach + 1;
-    const Millis apart(1000 / 14);
-    ClockedClient client("connection", {"--acts", "rekeys,rekey,rekeys", "--count", std::to_string(kEach)});
-    TestClient &c = client.c;
-    ASSERT_TRUE(client.logIn()) << c.logs();
-    const size_t before = c.log_lines.size();
-    // Each exchange done moves the clock on by its share of a second.
-    auto exchange = [&](int upTo) {
-        while (c.rekeys_done < upTo) {
-            const int seen = c.rekeys_done;
-            ASSERT_TRUE(c.runUntil([&] { return c.rekeys_done > seen; }, 30000)) << seen << "\n" << c.logs();
-            client.clock += apart * (c.rekeys_done - seen);
-        }
-    };
-    exchange(kEach);
-    c.transport().requestRekey();
-    exchange(kAll);
-    ASSERT_TRUE(c.runUntil([&] { return c.closed.has_value(); }, 30000)) << c.logs();
-    const std::vector<std::string> lines(c.log_lines.begin() + static_cast<std::ptrdiff_t>(before),
-                                         c.log_lines.end());
-    std::string shown;
-    for (const std::string &line : lines)
-        shown += line + "\n";
     struct Expected {
         const char *line;
         size_t times;
-    } expected[] = {
-        {"Server initiated key re-exchange", 2},
-        {"Initiating key re-exchange at user request", 1},
+    };
+    const Expected firstExchange[] = {
+        {"Server initiated key re-exchange", 1},
         {"Using host key algorithm ssh-ed25519", 1},
         {"Doing ECDH key exchange with curve Curve25519", 1},
         {"Initialised AES-128 SDCTR outbound encryption", 1},
         {"Initialised HMAC-SHA-256 inbound MAC algorithm", 1},
         {"Key re-exchange complete", 1},
     };
-    for (const Expected &e : expected)
-        EXPECT_EQ(linesWith(lines, e.line), e.times) << e.line << "\n" << shown;
-    // Some 14 s of them: counts at about 5 s and 10 s, then the total.
-    const std::string counted = " key re-exchanges in all, lines repeating the one before left out";
-    EXPECT_EQ(linesWith(lines, counted), 3u) << shown;
-    EXPECT_EQ(linesWith(lines, std::to_string(kAll) + counted), 1u) << shown;
-    EXPECT_LE(lines.size(), 20u) << shown;
+    struct Case {
+        const char *what;
+        std::vector<std::string> arguments;
+        int before, after; // the server's re-exchanges before ours and after; none of ours when 0
+        std::vector<Expected> expected; // beside the first exchange's
+        size_t counts; // some 5 s of exchanges each, then the total
+    } cases[] = {
+        {"one cipher, ours between",
+         {"--acts", "rekeys,rekey,rekeys", "--count", "100"},
+         100,
+         100,
+         {{"Initiating key re-exchange at user request", 1}},
+         3},
+        {"two ciphers in turn",
+         {"--acts", "rekeys", "--count", "300", "--rekey-ciphers", "aes128-ctr,aes128-cbc"},
+         300,
+         0,
+         {{"Initialised AES-128 CBC outbound encryption", 1},
+          {"Initialised AES-128 CBC inbound encryption", 1}},
+         5},
+    };
+    const Millis apart(1000 / 14);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        ClockedClient client("connection", k.arguments);
+        TestClient &c = client.c;
+        ASSERT_TRUE(client.logIn()) << c.logs();
+        const size_t before = c.log_lines.size();
+        // Each exchange done moves the clock on by its share of a second.
+        auto exchange = [&](int upTo) {
+            while (c.rekeys_done < upTo) {
+                const int seen = c.rekeys_done;
+                ASSERT_TRUE(c.runUntil([&] { return c.rekeys_done > seen; }, 30000)) << seen << "\n"
+                                                                                     << c.logs();
+                client.clock += apart * (c.rekeys_done - seen);
+            }
+        };
+        const int all = k.before + (k.after > 0 ? 1 + k.after : 0);
+        exchange(k.before);
+        if (k.after > 0) {
+            c.transport().requestRekey();
+            exchange(all);
+        }
+        ASSERT_TRUE(c.runUntil([&] { return c.closed.has_value(); }, 30000)) << c.logs();
+        const std::vector<std::string> lines(c.log_lines.begin() + static_cast<std::ptrdiff_t>(before),
+                                             c.log_lines.end());
+        std::string shown;
+        for (const std::string &line : lines)
+            shown += line + "\n";
+        for (const Expected &e : firstExchange)
+            EXPECT_EQ(linesWith(lines, e.line), e.times) << e.line << "\n" << shown;
+        for (const Expected &e : k.expected)
+            EXPECT_EQ(linesWith(lines, e.line), e.times) << e.line << "\n" << shown;
+        const std::string counted = " key re-exchanges in all, lines repeating earlier ones left out";
+        EXPECT_EQ(linesWith(lines, counted), k.counts) << shown;
+        EXPECT_EQ(linesWith(lines, std::to_string(all) + counted), 1u) << shown;
+        EXPECT_LE(lines.size(), 20u) << shown;
+    }
 }
 
 TEST(HostileTransport, MessagesWhereTheProtocolForbidsThemEndTheConnection)

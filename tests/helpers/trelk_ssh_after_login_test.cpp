@@ -10,7 +10,8 @@
  * answered UNIMPLEMENTED with their sequence numbers while the connection goes on, a flood of
  * displayed debug messages is held while the application reads no events and loses nothing,
  * floods of channels trelk refuses and of host-key announcements are logged once and counted (to
- * the session's end, whether it comes mid-run or after), an event channel that hangs up
+ * the session's end, whether it comes mid-run or after), so are repeated re-exchanges, their count
+ * told at its time while the server is quiet, an event channel that hangs up
  * leaves trelk asleep, and the smaller cases of what a server says. Also what the user types:
  * kept while the session channel opens (bounded by holding the terminal), a paste in a few
  * packets; and a connection dropped after the command's exit status. Lines the server shows
@@ -946,13 +947,29 @@ TEST(TrelkAfterLogin, HostKeyAnnouncementsAreLoggedOnceAndCounted)
                          {},
                          nativeRequests,
                          goesOn,
-                         "Server offered 1 host keys (not used)",
+                         "Server offered 1 host key (not used)",
                          "The server offered its host keys 20000 times in all (not used)"};
         SCOPED_TRACE(c.what);
         const auto [report, log] = expectLoggedOnceAndCounted(c, dir.file(std::string("go-") + c.what));
         EXPECT_EQ(report.value("announced", 0), kFlood) << report.dump();
         EXPECT_NE(log.find("Authenticated with none"), std::string::npos) << log;
     }
+}
+
+// The server re-keys three times at once, then waits: the count of the exchanges whose lines
+// were left out comes when it falls due, trelk waking for it alone, while the session goes on.
+TEST(TrelkAfterLogin, ReExchangesRepeatedBeforeAQuietAreCountedWhenTheCountFallsDue)
+{
+    sshtest::TempDir dir;
+    const std::string go = dir.file("go");
+    const std::string total = "3 key re-exchanges in all, lines repeating earlier ones left out";
+    AfterLogin run({"--acts", "rekeys,pause", "--count", "3", "--reason-hex", hex("done"), "--go", go});
+    ASSERT_TRUE(run.pausedAt(1)) << run.server.peek().dump() << events(*run.trelk);
+    EXPECT_TRUE(run.whileWorking([&] { return eventsEqualTo(*run.trelk, total) > 0; })) << events(*run.trelk);
+    std::ofstream(go + ".1") << "go\n";
+    run.finish();
+    EXPECT_EQ(eventsEqualTo(*run.trelk, total), 1u) << events(*run.trelk);
+    EXPECT_EQ(eventsEqualTo(*run.trelk, "Key re-exchange complete"), 1u) << events(*run.trelk);
 }
 
 // The application asks for a key exchange while it reads no events, so that the server's

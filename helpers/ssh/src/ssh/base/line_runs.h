@@ -1,7 +1,7 @@
 /*
  * Runs of one kind of log line: a condition that can be met many times in a row (a listener's
  * client refused, a channel the server opens that nothing here takes, a re-exchange that repeats
- * the one before) is logged the first time, then only counted, so a flood cannot push the lines
+ * an earlier one) is logged the first time, then only counted, so a flood cannot push the lines
  * before it out of a bounded log. The forwarding listeners, the connection's refusals and notes
  * of what the server asks, and the transport's re-exchanges share it; each owner ticks its runs
  * at their deadline on its own clock and tells what is left while its log still takes lines.

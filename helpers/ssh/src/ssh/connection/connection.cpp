@@ -247,7 +247,8 @@ Error Connection::onGlobalRequest(Reader &r)
         if (!r.done())
             return Error::protocol;
         if (runs_.meet(hostKeysRun_))
-            log("Server offered " + std::to_string(keys) + " host keys (not used)");
+            log("Server offered " + std::to_string(keys) + (keys == 1 ? " host key" : " host keys") +
+                " (not used)");
     }
     // Nothing the server may ask of a client is granted; keepalives expect exactly this failure.
     if (want_reply) {
