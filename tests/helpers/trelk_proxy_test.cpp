@@ -1,7 +1,8 @@
 /*
  * trelk through TCP proxies: HTTP CONNECT and SOCKS5 with credentials asked over a real event
  * channel (kit's application end) and answered, rejected or cancelled, SOCKS4A, refusals, which hosts
- * bypass the proxy, the stored local proxy command, and SIGHUP or the channel's end while a prompt is open.
+ * bypass the proxy, the stored local proxy command, and SIGHUP, the channel's end or the proxy's own
+ * end while a prompt is open.
  */
 #include "support/sshd_server.h"
 #include "support/trelk_harness.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <variant>
 
 namespace {
@@ -249,6 +251,43 @@ TEST(TrelkProxy, HangUpOrChannelEndWhileThePromptIsOpen)
         ASSERT_TRUE(status);
         EXPECT_NE(*status, 0);
         EXPECT_FALSE(proxy.report().contains("user"));
+    }
+}
+
+// The proxy ends while its credentials question waits on the user, who never answers: the
+// question is withdrawn and trelk ends with the proxy's end, on the terminal and as an event line,
+// whether the application reads the channel to its close or reads nothing more.
+TEST(TrelkProxy, TheProxysEndWhileItsQuestionWaitsWithdrawsIt)
+{
+    struct Case {
+        const char *end;
+        std::string sentence;
+        bool applicationReads;
+    };
+    const Case cases[] = {
+        {"close", "The proxy closed the connection.", true},
+        {"close", "The proxy closed the connection.", false},
+        {"reset", "Network error: Connection reset by peer", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.end) + (c.applicationReads ? ", channel read" : ", channel unread"));
+        sshtest::TempDir dir;
+        const std::string go = dir.file("go");
+        PeerServer proxy("socks5",
+                         {"--user", "bob", "--password", "pw", "--end-at-question", c.end, "--go", go});
+        TrelkProcess trelk(rawTo("localhost", 2222), proxied(kit::ProxyMethod::socks5, proxy.port()), true);
+        bool asked = false;
+        trelk.onMessage = [&](const kit::HelperMessage &m, kit::HelperEventChannel &) {
+            asked = asked || std::holds_alternative<kit::SSHAuthenticationRequest>(m.value);
+        };
+        ASSERT_TRUE(trelk.waitUntil([&] { return asked; }, 30000)) << trelk.output();
+        trelk.holdEvents(!c.applicationReads);
+        std::ofstream(go) << "go\n";
+        EXPECT_EQ(trelk.waitExit(30000), 1) << trelk.output();
+        EXPECT_NE(trelk.output().find("FATAL ERROR: " + c.sentence), std::string::npos) << trelk.output();
+        EXPECT_EQ(proxy.report()["sent_while_asking"], "");
+        trelk.holdEvents(false);
+        EXPECT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, c.sentence); }, 5000));
     }
 }
 
