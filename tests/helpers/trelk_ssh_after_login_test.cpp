@@ -342,7 +342,8 @@ std::optional<std::size_t> typeAheadUntilHeld(AfterLogin &run, std::size_t limit
 }
 
 // Typed ahead past what trelk keeps for the channel, the terminal is held rather than a byte
-// dropped: everything typed reaches the shell once the channel opens.
+// dropped: everything typed reaches the shell once the channel opens, and the end counts none of
+// it as unsent.
 TEST(TrelkAfterLogin, TypingAheadPastTheBoundHoldsTheTerminalAndLosesNothing)
 {
     constexpr std::size_t kTyped = 1 << 20;
@@ -362,6 +363,7 @@ TEST(TrelkAfterLogin, TypingAheadPastTheBoundHoldsTheTerminalAndLosesNothing)
     trelk.type(std::string(kTyped - 1 - *typed + held, 'a'));
     const nlohmann::json report = run.finish();
     EXPECT_EQ(report.value("input", nlohmann::json::object()).value("bytes", 0u), kTyped) << report.dump();
+    EXPECT_EQ(events(trelk).find(" typed bytes were not sent"), std::string::npos) << events(trelk);
 }
 
 // The number that starts the line of `text` holding `before`, right before it; 0 when no line does.
