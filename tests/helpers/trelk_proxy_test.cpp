@@ -2,7 +2,7 @@
  * trelk through TCP proxies: HTTP CONNECT and SOCKS5 with credentials asked over a real event
  * channel (kit's application end) and answered, rejected or cancelled, SOCKS4A, refusals, which hosts
  * bypass the proxy, the stored local proxy command, and SIGHUP, the channel's end or the proxy's own
- * end while a prompt is open.
+ * end while a prompt is open, and a window resized meanwhile, which a Telnet server behind is told.
  */
 #include "support/sshd_server.h"
 #include "support/trelk_harness.h"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <variant>
 
@@ -289,6 +290,29 @@ TEST(TrelkProxy, TheProxysEndWhileItsQuestionWaitsWithdrawsIt)
         trelk.holdEvents(false);
         EXPECT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, c.sentence); }, 5000));
     }
+}
+
+// The window resized while trelk still sets up its connection, here while the proxy's question
+// waits, is the size a Telnet server is told once it asks.
+TEST(TrelkProxy, AWindowResizedWhileTheProxysQuestionWaitsReachesTheTelnetServer)
+{
+    PeerServer proxy("socks5", {"--user", "bob", "--password", "pw", "--telnet-behind", "--negotiate"});
+    TrelkProcess trelk({"-telnet", "-P", "2323", "localhost"},
+                       proxied(kit::ProxyMethod::socks5, proxy.port()), true);
+    std::optional<kit::SSHAuthenticationRequest> asked;
+    trelk.onMessage = [&](const kit::HelperMessage &m, kit::HelperEventChannel &) {
+        if (auto *request = std::get_if<kit::SSHAuthenticationRequest>(&m.value))
+            asked = *request;
+    };
+    ASSERT_TRUE(trelk.waitUntil([&] { return asked.has_value(); }, 30000)) << trelk.output();
+    trelk.resize(132, 43);
+    const std::vector<std::string> answers{"bob", "pw"};
+    trelk.channel().respond(asked->response(std::span<const std::string>(answers)));
+    EXPECT_EQ(trelk.waitExit(), 0) << trelk.output();
+    const nlohmann::json report = proxy.report();
+    EXPECT_NE(std::find(report["subnegotiations"].begin(), report["subnegotiations"].end(), "1f0084002b"),
+              report["subnegotiations"].end()) // NAWS, 132 x 43
+        << report.dump();
 }
 
 TEST(TrelkProxy, WithoutNativeAuthenticationNoPromptIsSent)

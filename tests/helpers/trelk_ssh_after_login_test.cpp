@@ -306,16 +306,21 @@ TEST(TrelkAfterLogin, AWindowResizedWhileTheChannelOpensReachesThePtyRequest)
 {
     sshtest::TempDir dir;
     const std::string go = dir.file("go");
-    AfterLogin run({"--acts", "pause,shell", "--go", go}, {}, true);
+    // trelk echoes what it reads, so the test sees each byte read. A byte that has left the
+    // terminal may still wait before its line discipline, so the terminal's count of unread
+    // bytes says nothing of whether trelk took it.
+    kit::TransportOverrides echoing;
+    echoing.localEcho = 0;
+    AfterLogin run({"--acts", "pause,shell", "--go", go}, {}, true, nativeWith(echoing));
     TrelkProcess &trelk = *run.trelk;
     ASSERT_TRUE(run.pausedAt(1)) << run.server.peek().dump() << events(trelk);
     // Once trelk reads its terminal, the session channel is on its way; a byte typed after the
     // resize is read only in a turn that has seen the resize too.
-    trelk.type("a");
-    ASSERT_TRUE(trelk.waitUntil([&] { return trelk.unreadInput() == 0; }, 30000)) << events(trelk);
+    trelk.type("<");
+    ASSERT_TRUE(trelk.waitForOutput("<", 30000)) << trelk.output() << events(trelk);
     trelk.resize(132, 43);
-    trelk.type("b");
-    ASSERT_TRUE(trelk.waitUntil([&] { return trelk.unreadInput() == 0; }, 30000)) << events(trelk);
+    trelk.type(">");
+    ASSERT_TRUE(trelk.waitForOutput("<>", 30000)) << trelk.output() << events(trelk);
     std::ofstream(go + ".1") << "go\n";
     ASSERT_TRUE(trelk.waitUntil([&] { return shellStarted(trelk); }, 30000)) << events(trelk);
     const nlohmann::json report = run.finish();
