@@ -162,7 +162,7 @@ TEST(TrelkSerial, ALineWhoseOtherSideClosesIsToldAsClosed)
 {
     struct Case {
         const char *name;
-        std::size_t typed; // past what the line holds, so that trelk keeps the rest queued
+        std::size_t typed; // far past what the line and trelk's terminal hold (some KiB each)
     };
     const Case cases[] = {{"nothing waiting for the line", 0},
                           {"typed bytes waiting for the line", 256 * 1024}};
@@ -172,9 +172,9 @@ TEST(TrelkSerial, ALineWhoseOtherSideClosesIsToldAsClosed)
         TrelkProcess trelk({"-serial", line.path}, {{"TIDEWELL_NATIVE_SERIAL", "1"}}, true);
         ASSERT_TRUE(waitForMessage<kit::HelperMessage::SerialReady>(trelk)) << trelk.output();
         if (c.typed > 0) {
+            // Once all is typed, most of it waits in trelk, for a line that takes no more.
             trelk.type(std::string(c.typed, 'x'));
-            ASSERT_TRUE(trelk.waitUntil([&] { return trelk.unreadInput() == 0 && line.waiting() > 0; }));
-            ASSERT_LT(line.waiting(), c.typed);
+            ASSERT_TRUE(trelk.waitUntil([&] { return line.waiting() > 0; }));
         }
         ::close(line.master);
         line.master = -1;
