@@ -257,25 +257,29 @@ TEST(TrelkProxy, HangUpOrChannelEndWhileThePromptIsOpen)
 
 // The proxy ends while its credentials question waits on the user, who never answers: the
 // question is withdrawn and trelk ends with the proxy's end, on the terminal and as an event line,
-// whether the application reads the channel to its close or reads nothing more.
+// whether the application reads the channel to its close or reads nothing more, and behind bytes
+// the proxy sent unasked.
 TEST(TrelkProxy, TheProxysEndWhileItsQuestionWaitsWithdrawsIt)
 {
     struct Case {
         const char *end;
         std::string sentence;
         bool applicationReads;
+        int unasked; // bytes the proxy sends before its end
     };
     const Case cases[] = {
-        {"close", "The proxy closed the connection.", true},
-        {"close", "The proxy closed the connection.", false},
-        {"reset", "Network error: Connection reset by peer", true},
+        {"close", "The proxy closed the connection.", true, 0},
+        {"close", "The proxy closed the connection.", false, 0},
+        {"close", "The proxy closed the connection.", true, 5000},
+        {"reset", "Network error: Connection reset by peer", true, 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.end) + (c.applicationReads ? ", channel read" : ", channel unread"));
+        SCOPED_TRACE(std::string(c.end) + (c.applicationReads ? ", channel read, " : ", channel unread, ") +
+                     std::to_string(c.unasked) + " bytes unasked");
         sshtest::TempDir dir;
         const std::string go = dir.file("go");
-        PeerServer proxy("socks5",
-                         {"--user", "bob", "--password", "pw", "--end-at-question", c.end, "--go", go});
+        PeerServer proxy("socks5", {"--user", "bob", "--password", "pw", "--end-at-question", c.end, "--go",
+                                    go, "--unasked-bytes", std::to_string(c.unasked)});
         TrelkProcess trelk(rawTo("localhost", 2222), proxied(kit::ProxyMethod::socks5, proxy.port()), true);
         bool asked = false;
         trelk.onMessage = [&](const kit::HelperMessage &m, kit::HelperEventChannel &) {

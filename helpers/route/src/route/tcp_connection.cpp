@@ -157,9 +157,10 @@ void HandshakeStream::EndWatch::take()
     } catch (...) {
         end_ = std::current_exception();
     }
-    // A proxy replies to what it was sent: one that talks on unasked is kept no further.
+    // A proxy replies to what it was sent: one that talks on unasked is read no further, its end
+    // then met by the reads after the question.
     if (end_ || stream_.buffer_.size() >= waitingReplyBound)
-        stream_.loop_.setEvents(stream_.fd_, 0);
+        stream_.loop_.unwatch(stream_.fd_);
 }
 
 void HandshakeStream::EndWatch::throwIfEnded()
