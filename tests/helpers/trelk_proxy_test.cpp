@@ -1,7 +1,8 @@
 /*
  * trelk through TCP proxies: HTTP CONNECT and SOCKS5 with credentials asked over a real event
  * channel (kit's application end) and answered, rejected or cancelled, SOCKS4A, refusals, which hosts
- * bypass the proxy, the stored local proxy command, and SIGHUP or the channel's end while a prompt is open.
+ * bypass the proxy, the stored local proxy command, and SIGHUP, the channel's end or the proxy's own
+ * end while a prompt is open, and a window resized meanwhile, which a Telnet server behind is told.
  */
 #include "support/sshd_server.h"
 #include "support/trelk_harness.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <variant>
 
 namespace {
@@ -250,6 +253,70 @@ TEST(TrelkProxy, HangUpOrChannelEndWhileThePromptIsOpen)
         EXPECT_NE(*status, 0);
         EXPECT_FALSE(proxy.report().contains("user"));
     }
+}
+
+// The proxy ends while its credentials question waits on the user, who never answers: the
+// question is withdrawn and trelk ends with the proxy's end, on the terminal and as an event line,
+// whether the application reads the channel to its close or reads nothing more, and behind bytes
+// the proxy sent unasked.
+TEST(TrelkProxy, TheProxysEndWhileItsQuestionWaitsWithdrawsIt)
+{
+    struct Case {
+        const char *end;
+        std::string sentence;
+        bool applicationReads;
+        int unasked; // bytes the proxy sends before its end
+    };
+    const Case cases[] = {
+        {"close", "The proxy closed the connection.", true, 0},
+        {"close", "The proxy closed the connection.", false, 0},
+        {"close", "The proxy closed the connection.", true, 5000},
+        {"reset", "Network error: Connection reset by peer", true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.end) + (c.applicationReads ? ", channel read, " : ", channel unread, ") +
+                     std::to_string(c.unasked) + " bytes unasked");
+        sshtest::TempDir dir;
+        const std::string go = dir.file("go");
+        PeerServer proxy("socks5", {"--user", "bob", "--password", "pw", "--end-at-question", c.end, "--go",
+                                    go, "--unasked-bytes", std::to_string(c.unasked)});
+        TrelkProcess trelk(rawTo("localhost", 2222), proxied(kit::ProxyMethod::socks5, proxy.port()), true);
+        bool asked = false;
+        trelk.onMessage = [&](const kit::HelperMessage &m, kit::HelperEventChannel &) {
+            asked = asked || std::holds_alternative<kit::SSHAuthenticationRequest>(m.value);
+        };
+        ASSERT_TRUE(trelk.waitUntil([&] { return asked; }, 30000)) << trelk.output();
+        trelk.holdEvents(!c.applicationReads);
+        std::ofstream(go) << "go\n";
+        EXPECT_EQ(trelk.waitExit(30000), 1) << trelk.output();
+        EXPECT_NE(trelk.output().find("FATAL ERROR: " + c.sentence), std::string::npos) << trelk.output();
+        EXPECT_EQ(proxy.report()["sent_while_asking"], "");
+        trelk.holdEvents(false);
+        EXPECT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, c.sentence); }, 5000));
+    }
+}
+
+// The window resized while trelk still sets up its connection, here while the proxy's question
+// waits, is the size a Telnet server is told once it asks.
+TEST(TrelkProxy, AWindowResizedWhileTheProxysQuestionWaitsReachesTheTelnetServer)
+{
+    PeerServer proxy("socks5", {"--user", "bob", "--password", "pw", "--telnet-behind", "--negotiate"});
+    TrelkProcess trelk({"-telnet", "-P", "2323", "localhost"},
+                       proxied(kit::ProxyMethod::socks5, proxy.port()), true);
+    std::optional<kit::SSHAuthenticationRequest> asked;
+    trelk.onMessage = [&](const kit::HelperMessage &m, kit::HelperEventChannel &) {
+        if (auto *request = std::get_if<kit::SSHAuthenticationRequest>(&m.value))
+            asked = *request;
+    };
+    ASSERT_TRUE(trelk.waitUntil([&] { return asked.has_value(); }, 30000)) << trelk.output();
+    trelk.resize(132, 43);
+    const std::vector<std::string> answers{"bob", "pw"};
+    trelk.channel().respond(asked->response(std::span<const std::string>(answers)));
+    EXPECT_EQ(trelk.waitExit(), 0) << trelk.output();
+    const nlohmann::json report = proxy.report();
+    EXPECT_NE(std::find(report["subnegotiations"].begin(), report["subnegotiations"].end(), "1f0084002b"),
+              report["subnegotiations"].end()) // NAWS, 132 x 43
+        << report.dump();
 }
 
 TEST(TrelkProxy, WithoutNativeAuthenticationNoPromptIsSent)

@@ -1,7 +1,8 @@
 /*
  * trelk on a serial line, with a pseudo-terminal pair standing in for the device: the framing
  * of "-sercfg" set on the line, the ready message and Break requests over a real event channel,
- * bytes both ways, a line that goes away after a megabyte, and a device that cannot be opened.
+ * bytes both ways, a line that goes away after a megabyte, a line whose far end closes with or
+ * without typed bytes waiting for it, and a device that cannot be opened.
  */
 #include "support/trelk_harness.h"
 
@@ -11,6 +12,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <variant>
@@ -37,6 +39,12 @@ struct Line {
     {
         ::close(master);
         ::close(slave);
+    }
+    // Bytes written to the device that its far end has not read.
+    std::size_t waiting() const
+    {
+        int count = 0;
+        return ::ioctl(master, FIONREAD, &count) == 0 ? static_cast<std::size_t>(count) : 0;
     }
     std::string readFor(int rounds, TrelkProcess &trelk)
     {
@@ -145,6 +153,36 @@ TEST(TrelkSerial, ALineThatGoesAwayEndsInFailureAfterAllItSent)
     EXPECT_NE(trelk.output().find("FATAL ERROR: The serial line \"" + line.path + "\" closed."),
               std::string::npos)
         << trelk.output().substr(sent.size());
+}
+
+// The device's other side closes while trelk waits on the line, or while typed bytes wait for it
+// (then the end comes as a write's input/output error, which is how a terminal device also tells
+// of its far end's going): the line closed, either way.
+TEST(TrelkSerial, ALineWhoseOtherSideClosesIsToldAsClosed)
+{
+    struct Case {
+        const char *name;
+        std::size_t typed; // far past what the line and trelk's terminal hold (some KiB each)
+    };
+    const Case cases[] = {{"nothing waiting for the line", 0},
+                          {"typed bytes waiting for the line", 256 * 1024}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Line line;
+        TrelkProcess trelk({"-serial", line.path}, {{"TIDEWELL_NATIVE_SERIAL", "1"}}, true);
+        ASSERT_TRUE(waitForMessage<kit::HelperMessage::SerialReady>(trelk)) << trelk.output();
+        if (c.typed > 0) {
+            // Once all is typed, most of it waits in trelk, for a line that takes no more.
+            trelk.type(std::string(c.typed, 'x'));
+            ASSERT_TRUE(trelk.waitUntil([&] { return line.waiting() > 0; }));
+        }
+        ::close(line.master);
+        line.master = -1;
+        EXPECT_EQ(trelk.waitExit(10000), 1);
+        EXPECT_NE(trelk.output().find("FATAL ERROR: The serial line \"" + line.path + "\" closed."),
+                  std::string::npos)
+            << trelk.output();
+    }
 }
 
 TEST(TrelkSerial, MissingDeviceFailsFastNamingIt)

@@ -307,16 +307,21 @@ TEST(TrelkAfterLogin, AWindowResizedWhileTheChannelOpensReachesThePtyRequest)
 {
     sshtest::TempDir dir;
     const std::string go = dir.file("go");
-    AfterLogin run({"--acts", "pause,shell", "--go", go}, {}, true);
+    // trelk echoes what it reads, so the test sees each byte read. A byte that has left the
+    // terminal may still wait before its line discipline, so the terminal's count of unread
+    // bytes says nothing of whether trelk took it.
+    kit::TransportOverrides echoing;
+    echoing.localEcho = 0;
+    AfterLogin run({"--acts", "pause,shell", "--go", go}, {}, true, nativeWith(echoing));
     TrelkProcess &trelk = *run.trelk;
     ASSERT_TRUE(run.pausedAt(1)) << run.server.peek().dump() << events(trelk);
     // Once trelk reads its terminal, the session channel is on its way; a byte typed after the
     // resize is read only in a turn that has seen the resize too.
-    trelk.type("a");
-    ASSERT_TRUE(trelk.waitUntil([&] { return trelk.unreadInput() == 0; }, 30000)) << events(trelk);
+    trelk.type("<");
+    ASSERT_TRUE(trelk.waitForOutput("<", 30000)) << trelk.output() << events(trelk);
     trelk.resize(132, 43);
-    trelk.type("b");
-    ASSERT_TRUE(trelk.waitUntil([&] { return trelk.unreadInput() == 0; }, 30000)) << events(trelk);
+    trelk.type(">");
+    ASSERT_TRUE(trelk.waitForOutput("<>", 30000)) << trelk.output() << events(trelk);
     std::ofstream(go + ".1") << "go\n";
     ASSERT_TRUE(trelk.waitUntil([&] { return shellStarted(trelk); }, 30000)) << events(trelk);
     const nlohmann::json report = run.finish();
@@ -343,7 +348,8 @@ std::optional<std::size_t> typeAheadUntilHeld(AfterLogin &run, std::size_t limit
 }
 
 // Typed ahead past what trelk keeps for the channel, the terminal is held rather than a byte
-// dropped: everything typed reaches the shell once the channel opens.
+// dropped: everything typed reaches the shell once the channel opens, and the end counts none of
+// it as unsent.
 TEST(TrelkAfterLogin, TypingAheadPastTheBoundHoldsTheTerminalAndLosesNothing)
 {
     constexpr std::size_t kTyped = 1 << 20;
@@ -363,6 +369,7 @@ TEST(TrelkAfterLogin, TypingAheadPastTheBoundHoldsTheTerminalAndLosesNothing)
     trelk.type(std::string(kTyped - 1 - *typed + held, 'a'));
     const nlohmann::json report = run.finish();
     EXPECT_EQ(report.value("input", nlohmann::json::object()).value("bytes", 0u), kTyped) << report.dump();
+    EXPECT_EQ(events(trelk).find(" typed bytes were not sent"), std::string::npos) << events(trelk);
 }
 
 // The number that starts the line of `text` holding `before`, right before it; 0 when no line does.

@@ -53,8 +53,9 @@ public:
 
     bool available() const { return !proxy_.username.empty() || canAsk(); }
 
-    // Throws FatalError when the user cancels.
-    const Credentials &get()
+    // Throws FatalError when the user cancels, or with the end of the proxy's connection `open`
+    // (if any) when it ends while the user is asked.
+    const Credentials &get(HandshakeStream *open = nullptr)
     {
         if (!credentials_) {
             credentials_.emplace();
@@ -62,7 +63,7 @@ public:
                 credentials_->user = proxy_.username;
                 credentials_->password = proxy_.password;
             } else if (canAsk()) {
-                ask();
+                ask(open);
             }
         }
         return *credentials_;
@@ -71,8 +72,11 @@ public:
 private:
     bool canAsk() const { return events_.native().authentication && events_.hasChannel(); }
 
-    void ask()
+    void ask(HandshakeStream *open)
     {
+        std::optional<HandshakeStream::EndWatch> watch;
+        if (open)
+            watch.emplace(events_, *open);
         kit::SSHAuthenticationRequest request;
         request.scope = kit::SSHAuthenticationRequest::Scope::proxy;
         request.toServer = true;
@@ -199,7 +203,7 @@ void socks5Authenticate(HandshakeStream &stream, CredentialSource &credentials)
         return;
     if (choice[1] != 0x02 || !withPassword)
         throw helper::FatalError("The SOCKS5 proxy refused every authentication method we offer.");
-    const Credentials &c = credentials.get();
+    const Credentials &c = credentials.get(&stream);
     if (c.user.size() > 255 || c.password.size() > 255)
         throw helper::FatalError("SOCKS5 user names and passwords are limited to 255 bytes.");
     std::string message = std::string("\x01", 1) + static_cast<char>(c.user.size()) + c.user +

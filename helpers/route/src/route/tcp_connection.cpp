@@ -19,6 +19,9 @@ namespace route {
 
 namespace {
 
+// What a proxy sends unasked while a question waits, kept for the reads after it.
+constexpr std::size_t waitingReplyBound = 16384;
+
 void waitForDescriptor(helper::EventLoop &loop, int fd, short events)
 {
     bool ready = false;
@@ -110,22 +113,60 @@ void HandshakeStream::write(std::string_view bytes)
     }
 }
 
-void HandshakeStream::fill()
+bool HandshakeStream::receive()
 {
     char chunk[4096];
     for (;;) {
         ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
         if (n > 0) {
             buffer_.append(chunk, static_cast<std::size_t>(n));
-            return;
+            return true;
         }
         if (n == 0)
             throw helper::FatalError("The proxy closed the connection.");
-        if (errno == EAGAIN || errno == EINTR)
-            waitFor(POLLIN);
-        else
+        if (errno == EAGAIN)
+            return false;
+        if (errno != EINTR)
             throw helper::FatalError(networkError(errno));
     }
+}
+
+void HandshakeStream::fill()
+{
+    while (!receive())
+        waitFor(POLLIN);
+}
+
+HandshakeStream::EndWatch::EndWatch(helper::EventClient &events, HandshakeStream &stream)
+    : events_(events), stream_(stream)
+{
+    stream_.loop_.watch(stream_.fd_, POLLIN, [this](short) { take(); });
+    events_.addWithdrawal(this);
+}
+
+HandshakeStream::EndWatch::~EndWatch()
+{
+    events_.removeWithdrawal(this);
+    stream_.loop_.unwatch(stream_.fd_);
+}
+
+void HandshakeStream::EndWatch::take()
+{
+    try {
+        stream_.receive();
+    } catch (...) {
+        end_ = std::current_exception();
+    }
+    // A proxy replies to what it was sent: one that talks on unasked is read no further, its end
+    // then met by the reads after the question.
+    if (end_ || stream_.buffer_.size() >= waitingReplyBound)
+        stream_.loop_.unwatch(stream_.fd_);
+}
+
+void HandshakeStream::EndWatch::throwIfEnded()
+{
+    if (end_)
+        std::rethrow_exception(end_);
 }
 
 std::string HandshakeStream::read(std::size_t count)

@@ -2,13 +2,15 @@
  * Opening TCP connections for the helpers: name lookup, a non-blocking connect that waits in the
  * event loop (so SIGHUP still ends the helper), the socket options the session asks for, and
  * HandshakeStream, the small blocking-style reader and writer that proxy negotiations use before
- * a backend takes the socket over.
+ * a backend takes the socket over, whose end withdraws a question asked in the middle of one.
  */
 #pragma once
 
 #include "helper/command_line.h"
+#include "helper/event_client.h"
 #include "helper/event_loop.h"
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -41,7 +43,28 @@ public:
     // Bytes that arrived after what was read: the first bytes of the session itself.
     std::string takeRest();
 
+    // While a question waits on the user mid-negotiation, the stream is read in the loop as bytes
+    // arrive, so that the proxy's end withdraws the question (EventClient) with its failure. What
+    // arrives meanwhile is kept for the reads after, up to a bound past which it waits unread.
+    class EndWatch : public helper::QuestionWithdrawal {
+    public:
+        EndWatch(helper::EventClient &events, HandshakeStream &stream);
+        ~EndWatch();
+        EndWatch(const EndWatch &) = delete;
+        EndWatch &operator=(const EndWatch &) = delete;
+        void throwIfEnded() override;
+
+    private:
+        void take();
+
+        helper::EventClient &events_;
+        HandshakeStream &stream_;
+        std::exception_ptr end_;
+    };
+
 private:
+    // One receive into the buffer; false when nothing has arrived. Throws at the proxy's end.
+    bool receive();
     void fill();
     void waitFor(short events);
 

@@ -114,8 +114,19 @@ std::string SerialFraming::describe() const
            " flow control";
 }
 
+namespace {
+
+// A line has no orderly close: the end of its input is the device or the far end going away.
+std::string closedSentence(const std::string &device) { return "The serial line \"" + device + "\" closed."; }
+
+} // namespace
+
 std::string SerialBackend::lineError(int error) const
 {
+    // A terminal device tells of its far end's going (a pseudo-terminal's other side, an adapter
+    // pulled out) with EIO as well as with an end of file, a write always with EIO: the same end.
+    if (error == EIO)
+        return closedSentence(settings_.serialDevice);
     return "Serial line \"" + settings_.serialDevice + "\": " + std::strerror(error);
 }
 
@@ -141,10 +152,7 @@ void SerialBackend::start()
     }
     ByteStream::Handlers handlers;
     handlers.data = [this](std::string_view bytes) { host_.deliver(bytes); };
-    // A line has no orderly close: the end of its input is the device or the far end going away.
-    handlers.closed = [this] {
-        throw helper::FatalError("The serial line \"" + settings_.serialDevice + "\" closed.");
-    };
+    handlers.closed = [this] { throw helper::FatalError(closedSentence(settings_.serialDevice)); };
     handlers.errorSentence = [this](int error) { return lineError(error); };
     stream_ = std::make_unique<ByteStream>(loop_, host_, fd, std::move(handlers));
     events_.log("Opened serial line " + device + ": " + framing.describe());

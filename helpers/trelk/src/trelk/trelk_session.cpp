@@ -37,11 +37,13 @@ TrelkSession::~TrelkSession()
 
 int TrelkSession::run()
 {
+    // Heard from the start: a backend reads the size as it sets up (the SSH pty request, Telnet's
+    // NAWS), and a change after that read, while it still sets up, would be lost.
+    loop_.onSignal(SIGWINCH, [this] { backend_->resize(helper::windowSize()); });
     backend_->start();
     terminal_.onWritten([this] { outputWritten(); });
     lineModesChanged();
     loop_.watch(STDIN_FILENO, POLLIN, [this](short) { readInput(); });
-    loop_.onSignal(SIGWINCH, [this] { backend_->resize(helper::windowSize()); });
     // A stop of the loop (a signal, the terminal gone) throws HelperExit out of this wait.
     loop_.runUntil([this] { return finished_; });
     return endStatus_;

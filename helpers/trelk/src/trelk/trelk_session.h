@@ -2,8 +2,9 @@
  * TrelkSession: one connection of trelk from start to end. It takes standard input through the
  * line discipline, starts the protocol backend and serves as its BackendHost, delivering what it
  * receives to the helper's terminal output (where the helper's own lines join it in order),
- * passes window-size changes on, and ends the event loop when the peer closes, once everything
- * received has reached the terminal.
+ * passes window-size changes on (from before the backend starts, which reads the size as it sets
+ * up), and ends the event loop when the peer closes, once everything received has reached the
+ * terminal.
  */
 #pragma once
 
