@@ -446,19 +446,22 @@ struct StandardOutputPipe {
 // A helper's end with 1 MiB queued for its terminal and 2 MB of event lines for the application,
 // each read only after a pause of seconds, as a busy application reads: at every end everything
 // arrives in order, the fatal line last; a hang-up of the terminal gives up the terminal alone,
-// and a SIGHUP during the wait ends it at once, nothing read yet.
+// and a SIGHUP during the wait ends it at once, nothing read yet, with the body's own result.
 TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
 {
-    enum class End { returns, exits, fails, hungUp, signalled };
+    enum class End { returns, exits, fails, hungUp };
     struct Case {
         const char *what;
         End end;
+        bool signalled = false; // a SIGHUP while the end waits
     } cases[] = {
         {"the body returns", End::returns},
         {"the body ends with a cancel's HelperExit", End::exits},
         {"the body fails", End::fails},
         {"the terminal hangs up after a little", End::hungUp},
-        {"a SIGHUP while the end waits", End::signalled},
+        {"a SIGHUP while the end of a body that returned waits", End::returns, true},
+        {"a SIGHUP while the end of a cancel waits", End::exits, true},
+        {"a SIGHUP while the end of a failure waits", End::fails, true},
     };
     const std::string shown = "the first line\r\n" + std::string(1 << 20, 's');
     constexpr std::size_t kEndLines = 64;
@@ -477,7 +480,7 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
         std::promise<void> ended;
         std::shared_future<void> helperEnded = ended.get_future().share();
         auto pause = [&](std::chrono::seconds seconds) {
-            helperEnded.wait_for(c.end == End::signalled ? std::chrono::seconds(60) : seconds);
+            helperEnded.wait_for(c.signalled ? std::chrono::seconds(60) : seconds);
         };
         std::string out;
         std::thread terminalReader([&] {
@@ -506,15 +509,19 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
         });
 
         std::optional<int> status, exitStatus;
+        bool guardEnded = false;
         try {
             status = helper::runWithEvents(
                 env, [&](EventLoop &loop, EventClient &events, helper::TerminalOutput &) {
                     // Nothing else ends an end that goes on where it should have ended.
-                    loop.after(std::chrono::seconds(60), [&loop] { loop.stop(2); });
+                    loop.after(std::chrono::seconds(60), [&loop, &guardEnded] {
+                        guardEnded = true;
+                        loop.stop(2);
+                    });
                     helper::writeToTerminal(shown);
                     for (std::size_t i = 0; i < kEndLines; i++)
                         events.log(std::string(kLineSize, 'e'));
-                    if (c.end == End::signalled)
+                    if (c.signalled)
                         loop.after(std::chrono::milliseconds(100), [] { kill(getpid(), SIGHUP); });
                     if (c.end == End::exits)
                         throw helper::HelperExit{5};
@@ -530,22 +537,22 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
         terminalReader.join();
         application.join();
 
+        EXPECT_FALSE(guardEnded) << "nothing but the guard ended the wait";
         const std::string fatal = helper::fatalErrorLine("the reason");
         switch (c.end) {
         case End::returns:
         case End::hungUp: EXPECT_EQ(status, 0); break;
         case End::exits: EXPECT_EQ(exitStatus, 5); break;
         case End::fails: EXPECT_EQ(status, 1); break;
-        case End::signalled: EXPECT_EQ(exitStatus, 1); break;
         }
         const std::string everything = shown + (c.end == End::fails ? fatal : "");
-        if (c.end == End::hungUp || c.end == End::signalled) {
+        if (c.end == End::hungUp || c.signalled) {
             EXPECT_TRUE(everything.starts_with(out)) << out.size() << " bytes, not what was queued";
             EXPECT_LT(out.size(), everything.size());
         } else {
             EXPECT_TRUE(out == everything) << out.size() << " bytes of " << everything.size();
         }
-        if (c.end == End::signalled) {
+        if (c.signalled) {
             EXPECT_FALSE(out.empty()) << "the terminal was given nothing";
             EXPECT_LT(linesIn(received), kEndLines);
             continue;

@@ -8,7 +8,8 @@
  * one local name, and a listed name holding a control character; a file that ends short of its announced size is reported at the bytes written;
  * a download that fails leaves nothing at its target, a session it ends said to have ended once,
  * but a file put at its name meanwhile stays;
- * a refused CLOSE ends a download though the next file went ahead meanwhile.
+ * a refused CLOSE ends a download though the next file went ahead meanwhile; a stop while the
+ * server holds the last CLOSE's answer leaves a download a success and cancels an upload.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -394,6 +396,38 @@ TEST_F(SftpHostileListing, ARefusedCloseEndsTheDownload)
     EXPECT_TRUE(hasEvent(*vosk, sentence)) << events(*vosk);
     EXPECT_EQ(sshtest::readFile((fs::path(stage.path()) / "download" / "a").string()),
               "served by the hostile listing\n");
+}
+
+// A stop while the server holds its answer to the last CLOSE: a download has kept every file by
+// then, and closing what was read changes nothing copied, so it has succeeded and says nothing
+// of a cancel; an upload's last file is written only once the server says so, so it is
+// cancelled, in its own words.
+TEST_F(SftpHostileListing, AStopWhileTheLastCloseIsAnsweredKeepsADownloadAndCancelsAnUpload)
+{
+    const std::string cancelled = "The copy was cancelled.";
+    for (const bool downloading : {true, false}) {
+        SCOPED_TRACE(downloading ? "download" : "upload");
+        TempDir stage, control;
+        const fs::path local = fs::path(stage.path()) / "local";
+        if (!downloading)
+            sshtest::writeFile(local.string(), "uploaded whole\n");
+        const std::string remote = "127.0.0.1:/closes/" + hex(control.path()) + "/file";
+        std::unique_ptr<HelperProcess> vosk =
+            downloading ? startCopy({remote, local.string()}) : startCopy({local.string(), remote});
+        const fs::path closing = fs::path(control.path()) / "closing";
+        ASSERT_TRUE(vosk->waitUntil([&] { return fs::exists(closing) || vosk->exited(); }, 60000))
+            << vosk->output();
+        ASSERT_FALSE(vosk->exited()) << vosk->output();
+        ASSERT_EQ(kill(vosk->pid(), SIGTERM), 0);
+        const std::optional<int> status = vosk->waitExit(60000);
+        sshtest::writeFile((fs::path(control.path()) / "answer").string(), "");
+
+        EXPECT_EQ(status, downloading ? 0 : 1) << vosk->output() << events(*vosk);
+        EXPECT_EQ(sshtest::readFile(local.string()),
+                  downloading ? "served by the hostile listing\n" : "uploaded whole\n");
+        EXPECT_EQ(vosk->output().find("\n" + cancelled) != std::string::npos, !downloading) << vosk->output();
+        EXPECT_EQ(hasEvent(*vosk, cancelled), !downloading) << events(*vosk);
+    }
 }
 
 } // namespace

@@ -298,11 +298,15 @@ void EventClient::drain()
 namespace {
 
 // The end of every way the body leaves: the terminal first, so that a stopped loop still gives
-// it what it takes at once; the channel is written all the while.
+// it what it takes at once; the channel is written all the while. A stop ends the wait, not the
+// result the body came to: that is told by the status, whatever was left unread.
 void drainBoth(TerminalOutput &terminal, EventClient &events)
 {
-    terminal.drain();
-    events.drain();
+    try {
+        terminal.drain();
+        events.drain();
+    } catch (const HelperExit &) {
+    }
 }
 
 } // namespace

@@ -144,7 +144,8 @@ private:
 // however long its reader takes, before the status is returned. A failure (any exception) is the
 // fatal line on the terminal, behind everything queued, and an event line too (logEnd), with status 1. A
 // HelperExit passes on, after what is queued (a cancel's line). A stopped loop (a signal, or a
-// terminal gone) ends that wait at once with HelperExit, the terminal given what it takes then.
+// terminal gone) ends that wait at once, the terminal given what it takes then, but not the
+// result: the status returned, the HelperExit passed on, are the body's own.
 using HelperBody = std::function<int(EventLoop &, EventClient &, TerminalOutput &)>;
 int runWithEvents(const HelperEnvironment &env, const HelperBody &body);
 

@@ -6,7 +6,9 @@
  * failure is a "FATAL ERROR:" line on the terminal and an event line, with status 1, whatever
  * the server named in it shown safely; SIGINT (Ctrl-C on its terminal), SIGTERM or SIGHUP ends
  * the run at once with status 1, after a kept partial copy recorded what is durable, and says
- * the copy was cancelled. The process dumps no core.
+ * the copy was cancelled, unless the copy had already succeeded: a download whose every file is
+ * kept, or any copy once only its terminal and event channel are waited for, ends with status 0
+ * and says nothing of a cancel. The process dumps no core.
  */
 #include "helper/command_line.h"
 #include "helper/event_client.h"

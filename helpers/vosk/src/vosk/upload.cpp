@@ -31,7 +31,8 @@ public:
     {
     }
 
-    // Waits for the files still being closed.
+    // Waits for the files still being closed. A file sent is written only once the server has
+    // answered its CLOSE, so a stop meanwhile cancels the copy.
     void finish() { closes_.judge(true); }
 
     // The entry `name` of `parent` to the remote path, as a file or (with -r) a folder.
