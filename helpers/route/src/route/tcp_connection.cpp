@@ -21,15 +21,7 @@ namespace {
 
 void waitForDescriptor(helper::EventLoop &loop, int fd, short events)
 {
-    bool ready = false;
-    loop.watch(fd, events, [&](short) { ready = true; });
-    try {
-        loop.runUntil([&] { return ready; });
-    } catch (...) {
-        loop.unwatch(fd);
-        throw;
-    }
-    loop.unwatch(fd);
+    loop.waitFor(fd, events, [] { return false; });
 }
 
 // 0 on success, else the connect error of this one address.
