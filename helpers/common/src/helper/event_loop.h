@@ -1,6 +1,6 @@
 /*
- * EventLoop: the one poll(2) loop of a helper program. Descriptors are watched with one handler
- * each, timers run on the monotonic clock, and the signals a helper asks for (SIGHUP, SIGINT,
+ * EventLoop: the one poll(2) loop of a helper program. Descriptors are watched with one acting
+ * handler each, timers run on the monotonic clock, and the signals a helper asks for (SIGHUP, SIGINT,
  * SIGTERM, SIGWINCH) arrive through a self-pipe as ordinary handlers. Linear setup code waits with
  * runUntil(), which throws HelperExit once the loop is stopped, so a SIGHUP ends the helper
  * wherever it waits. A console's interrupt (Ctrl-C) stops less: the loop goes on, and the work in
@@ -9,7 +9,7 @@
  * out, and undone when it goes: the end's drain, which runs the loop after the body's objects
  * are gone, never calls one of them. A second watch of a descriptor, or a second action of a
  * signal, acts over the first until its own registration goes. A signal no registration holds
- * any more has its default action again.
+ * any more has its default action again. The loop outlives every registration it hands out.
  */
 #pragma once
 
