@@ -86,17 +86,24 @@ struct DescriptorKey {
     }
 };
 
+bool defaultAction(int signal)
+{
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    return now.sa_handler == SIG_DFL;
+}
+
 struct SignalKey {
     EventLoop &loop;
     Key key()
     {
         return {[this](std::function<void()> handler) { return loop.onSignal(SIGUSR1, std::move(handler)); },
-                [] { kill(getpid(), SIGUSR1); },
                 [] {
-                    struct sigaction now {};
-                    sigaction(SIGUSR1, nullptr, &now);
-                    return now.sa_handler == SIG_DFL;
-                }};
+                    // Sent only where something takes it: the default action ends the process.
+                    if (!defaultAction(SIGUSR1))
+                        kill(getpid(), SIGUSR1);
+                },
+                [] { return defaultAction(SIGUSR1); }};
     }
 };
 
@@ -202,15 +209,14 @@ TEST(HelperEventLoop, NothingIsCalledOnceItsHandleWent)
     oneTurn(loop);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(participant.collected, 1);
-    struct sigaction now {};
-    sigaction(SIGUSR2, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    EXPECT_TRUE(defaultAction(SIGUSR2));
 
     // A moved handle holds the registration alone; one moved over undoes what it held.
     Registration moved;
     {
         Registration timer = loop.after(std::chrono::milliseconds(0), [&calls] { calls += 10; });
-        moved = std::move(timer);
+        Registration constructed(std::move(timer));
+        moved = std::move(constructed);
     }
     Registration replaced = loop.after(std::chrono::milliseconds(0), [&calls] { calls += 100; });
     replaced = loop.after(std::chrono::milliseconds(0), [&calls] { calls += 1000; });
