@@ -122,8 +122,10 @@ private:
     // channel is gone; false when it is gone. A connection's end throws its failure meanwhile.
     // `question` names the request in the refusal's sentence.
     bool exchange(kit::HelperMessage message, std::string_view question);
-    // For a request left unanswered: what the application sends until it closes its end.
+    // For a request left unanswered: what the application sends until it closes its end, read in
+    // the loop for a second at most; a stop (a signal) ends it at once.
     void takeLateAnswers();
+    // The application's two fixed requests, each handed to its newest handler.
     enum class Request { serialBreak, rekey };
     Registration onRequest(Request request, std::function<void()> handler);
     void handle(Request request);
