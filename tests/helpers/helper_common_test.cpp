@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -44,6 +45,7 @@ struct ChannelPair {
     std::vector<kit::HelperMessage> received;
     std::function<void(const kit::SSHAuthenticationRequest &)> answer;
     bool reading = true;
+    helper::Registration appWatch;
 
     explicit ChannelPair(helper::NativeFlags native = {})
     {
@@ -52,7 +54,7 @@ struct ChannelPair {
         fcntl(fds[0], F_SETFL, O_NONBLOCK);
         app = std::make_unique<kit::HelperEventChannel>(fds[0], -1);
         client = std::make_unique<EventClient>(loop, fds[1], native);
-        loop.watch(fds[0], POLLIN, [this](short) {
+        appWatch = loop.watch(fds[0], POLLIN, [this](short) {
             if (reading)
                 take();
         });
@@ -97,9 +99,10 @@ std::string text(const common::SecretBytes &bytes) { return std::string(bytes.be
 TEST(HelperEventClient, RequestsCarryRisingIdsAndWaitForTheirReplies)
 {
     ChannelPair pair;
+    helper::Registration later;
     pair.answer = [&](const kit::SSHAuthenticationRequest &r) {
         // The reply comes later; nothing else may be asked meanwhile.
-        pair.loop.after(std::chrono::milliseconds(30), [&pair, r] {
+        later = pair.loop.after(std::chrono::milliseconds(30), [&pair, r] {
             EXPECT_EQ(pair.requests.size(), r.id);
             pair.reply(r, std::vector<std::string>{"answer" + std::to_string(r.id)});
         });
@@ -117,12 +120,13 @@ TEST(HelperEventClient, RequestsCarryRisingIdsAndWaitForTheirReplies)
 TEST(HelperEventClient, ARepliesForAnotherIdIsNotTaken)
 {
     ChannelPair pair;
+    helper::Registration later;
     pair.answer = [&](const kit::SSHAuthenticationRequest &r) {
         kit::SSHAuthenticationRequest stray = r;
         stray.id = r.id + 7;
         pair.reply(stray, std::vector<std::string>{"wrong"});
-        pair.loop.after(std::chrono::milliseconds(30),
-                        [&pair, r] { pair.reply(r, std::vector<std::string>{"right"}); });
+        later = pair.loop.after(std::chrono::milliseconds(30),
+                                [&pair, r] { pair.reply(r, std::vector<std::string>{"right"}); });
     };
     auto answers = pair.client->askAuthentication(onePrompt());
     ASSERT_TRUE(answers);
@@ -158,13 +162,6 @@ TEST(HelperEventClient, CancelAndTheChannelsEndBothMeanCancel)
     }
 }
 
-TEST(HelperEventClient, StopWhileWaitingEndsTheHelper)
-{
-    ChannelPair pair;
-    pair.answer = [&](const kit::SSHAuthenticationRequest &) { pair.loop.stop(1); };
-    EXPECT_THROW(pair.client->askAuthentication(onePrompt()), helper::HelperExit);
-}
-
 // A connection whose end the test sets.
 struct EndingConnection : helper::QuestionWithdrawal {
     bool ended = false;
@@ -174,6 +171,44 @@ struct EndingConnection : helper::QuestionWithdrawal {
             throw helper::FatalError("Server closed network connection");
     }
 };
+
+// A question left unanswered is followed at the client's end by a wait of up to a second for
+// the application to close its side; this one never does. A stop while the question waits ends
+// the helper, and its end waits for nothing; a hang-up signal that comes while the end waits for
+// the late answer ends that wait at once.
+TEST(HelperEventClient, AStopEndsTheHelperWithoutWaitingForALateAnswer)
+{
+    enum class Stop { whileAsked, duringTheEndsWait };
+    for (Stop stop : {Stop::whileAsked, Stop::duringTheEndsWait}) {
+        SCOPED_TRACE(stop == Stop::whileAsked ? "stopped while the question waits" : "SIGHUP at the end");
+        ChannelPair pair;
+        const helper::Registration hangUp = pair.loop.onSignal(SIGHUP, [&pair] { pair.loop.stop(1); });
+        EndingConnection connection;
+        pair.client->addWithdrawal(&connection);
+        pair.answer = [&](const kit::SSHAuthenticationRequest &) {
+            if (stop == Stop::whileAsked)
+                pair.loop.stop(1);
+            else
+                connection.ended = true;
+        };
+        if (stop == Stop::whileAsked) {
+            EXPECT_THROW(pair.client->askAuthentication(onePrompt()), helper::HelperExit);
+        } else {
+            EXPECT_THROW(pair.client->askAuthentication(onePrompt()), helper::FatalError);
+        }
+        pair.client->removeWithdrawal(&connection);
+        pair.reading = false; // an application that would close its side only later
+        if (stop == Stop::duringTheEndsWait) {
+            ASSERT_EQ(kill(getpid(), SIGHUP), 0); // carried to the loop by its pipe, unread yet
+        }
+        const auto start = std::chrono::steady_clock::now();
+        pair.client.reset();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::milliseconds(500))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_TRUE(pair.loop.stopped());
+    }
+}
 
 // The connection ends as the application answers: the question is withdrawn with the
 // connection's failure, and the answer, never read by the wait, is read at the end, so the
@@ -259,7 +294,8 @@ TEST(HelperEventClient, AnApplicationThatReadsNothingKeepsTheChannelAndEveryRepl
     pair.client->sendRekeyResult(0);
 
     pair.reading = true;
-    pair.loop.after(std::chrono::seconds(60), [&pair] { pair.loop.stop(1); });
+    const helper::Registration guard =
+        pair.loop.after(std::chrono::seconds(60), [&pair] { pair.loop.stop(1); });
     ASSERT_NO_THROW(pair.loop.runUntil([&] { return droppedCount(pair.received).has_value(); }));
     const size_t kept = linesIn(pair.received);
     EXPECT_EQ(kept + *droppedCount(pair.received), kLines);
@@ -369,7 +405,8 @@ TEST(HelperEventClient, ARequestTheChannelRefusesFailsInItsOwnWordsAndTheChannel
         pair.answer = [&pair](const kit::SSHAuthenticationRequest &r) {
             pair.reply(r, std::vector<std::string>{"later"});
         };
-        pair.loop.after(std::chrono::seconds(60), [&pair] { pair.loop.stop(1); });
+        const helper::Registration guard =
+            pair.loop.after(std::chrono::seconds(60), [&pair] { pair.loop.stop(1); });
         ASSERT_NO_THROW(pair.loop.runUntil([&] { return !pair.client->backlogged(); }));
         auto answers = pair.client->askAuthentication(onePrompt());
         ASSERT_TRUE(answers);
@@ -401,8 +438,9 @@ TEST(HelperEventClient, LinesAreHeldByTheTerminalHandedToTheClient)
     EXPECT_FALSE(without.linesHeld());
 
     char buffer[65536];
-    loop.watch(fds[0], POLLIN, [&](short) { (void)!read(fds[0], buffer, sizeof buffer); });
-    loop.after(std::chrono::seconds(60), [&loop] { loop.stop(1); });
+    const helper::Registration reader =
+        loop.watch(fds[0], POLLIN, [&](short) { (void)!read(fds[0], buffer, sizeof buffer); });
+    const helper::Registration guard = loop.after(std::chrono::seconds(60), [&loop] { loop.stop(1); });
     ASSERT_NO_THROW(loop.runUntil([&] { return terminal.empty(); }));
     EXPECT_FALSE(handed.linesHeld());
     close(fds[0]);
@@ -445,17 +483,21 @@ struct StandardOutputPipe {
 
 // A helper's end with 1 MiB queued for its terminal and 2 MB of event lines for the application,
 // each read only after a pause of seconds, as a busy application reads: at every end everything
-// arrives in order, the fatal line last; a hang-up of the terminal gives up the terminal alone,
-// and a SIGHUP during the wait ends it at once, nothing read yet, with the body's own result.
+// arrives in order, the fatal line last; a terminal read only after 12 s, long after the
+// application, is waited for as long; a hang-up of the terminal gives up the terminal alone, and
+// a SIGHUP during the wait ends it at once, nothing read yet, with the body's own result.
 TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
 {
+    using std::chrono::seconds;
     enum class End { returns, exits, fails, hungUp };
     struct Case {
         const char *what;
         End end;
         bool signalled = false; // a SIGHUP while the end waits
+        seconds terminalPause = seconds(3);
     } cases[] = {
         {"the body returns", End::returns},
+        {"the terminal read only after 12 s", End::returns, false, seconds(12)},
         {"the body ends with a cancel's HelperExit", End::exits},
         {"the body fails", End::fails},
         {"the terminal hangs up after a little", End::hungUp},
@@ -475,16 +517,25 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
         helper::HelperEnvironment env;
         env.eventDescriptor = channel[1];
 
-        // The readers pause for seconds, the application longer than the terminal, so that each
-        // is waited for on its own; or until the helper has ended when a signal ends it.
+        // The readers pause for seconds, the application longer than the terminal unless the
+        // terminal's pause is the longer, so that each is waited for on its own; or until the
+        // helper has ended when a signal ends it.
         std::promise<void> ended;
         std::shared_future<void> helperEnded = ended.get_future().share();
-        auto pause = [&](std::chrono::seconds seconds) {
-            helperEnded.wait_for(c.signalled ? std::chrono::seconds(60) : seconds);
-        };
+        auto pause = [&](seconds pause) { helperEnded.wait_for(c.signalled ? seconds(60) : pause); };
+        // Nothing else ends an end that goes on where it should have ended: the body's own
+        // registrations are gone by then.
+        std::atomic<bool> guardEnded = false;
+        std::thread watchdog([&] {
+            if (helperEnded.wait_for(seconds(60)) == std::future_status::timeout) {
+                guardEnded = true;
+                kill(getpid(), SIGHUP);
+            }
+        });
+        std::thread signaller;
         std::string out;
         std::thread terminalReader([&] {
-            pause(std::chrono::seconds(3));
+            pause(c.terminalPause);
             char buffer[4096];
             for (ssize_t n; (n = read(terminal.reader, buffer, sizeof buffer)) > 0;) {
                 out.append(buffer, static_cast<std::size_t>(n));
@@ -496,7 +547,7 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
         });
         std::vector<kit::HelperMessage> received;
         std::thread application([&] {
-            pause(std::chrono::seconds(6));
+            pause(seconds(6));
             try {
                 while (app.parent() >= 0) {
                     pollfd p{app.parent(), POLLIN, 0};
@@ -509,20 +560,17 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
         });
 
         std::optional<int> status, exitStatus;
-        bool guardEnded = false;
         try {
-            status = helper::runWithEvents(
-                env, [&](EventLoop &loop, EventClient &events, helper::TerminalOutput &) {
-                    // Nothing else ends an end that goes on where it should have ended.
-                    loop.after(std::chrono::seconds(60), [&loop, &guardEnded] {
-                        guardEnded = true;
-                        loop.stop(2);
-                    });
+            status =
+                helper::runWithEvents(env, [&](EventLoop &, EventClient &events, helper::TerminalOutput &) {
                     helper::writeToTerminal(shown);
                     for (std::size_t i = 0; i < kEndLines; i++)
                         events.log(std::string(kLineSize, 'e'));
                     if (c.signalled)
-                        loop.after(std::chrono::milliseconds(100), [] { kill(getpid(), SIGHUP); });
+                        signaller = std::thread([] {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                            kill(getpid(), SIGHUP);
+                        });
                     if (c.end == End::exits)
                         throw helper::HelperExit{5};
                     if (c.end == End::fails)
@@ -536,6 +584,9 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
         terminal.restore();
         terminalReader.join();
         application.join();
+        watchdog.join();
+        if (signaller.joinable())
+            signaller.join();
 
         EXPECT_FALSE(guardEnded) << "nothing but the guard ended the wait";
         const std::string fatal = helper::fatalErrorLine("the reason");

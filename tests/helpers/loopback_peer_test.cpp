@@ -71,9 +71,8 @@ std::optional<std::string> exchange(helper::EventLoop &loop, int port, const std
 bool serveUntil(helper::EventLoop &loop, const std::function<bool()> &met)
 {
     bool expired = false;
-    const helper::EventLoop::TimerId timer = loop.after(patience, [&expired] { expired = true; });
+    const helper::Registration timer = loop.after(patience, [&expired] { expired = true; });
     loop.runUntil([&] { return met() || expired; });
-    loop.cancel(timer);
     return met();
 }
 

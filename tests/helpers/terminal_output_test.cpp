@@ -90,8 +90,9 @@ TEST(HelperTerminalOutput, ShownLinesHoldTheirSourcesOnlyPastTheAllowanceOfAFull
 
     // The loop writes as the terminal is read; the hold ends with the full queue.
     std::string out;
-    loop.watch(pipe.fds[0], POLLIN, [&](short) { out += takeAvailable(pipe.fds[0]); });
-    loop.after(std::chrono::seconds(60), [&loop] { loop.stop(1); });
+    const helper::Registration reader =
+        loop.watch(pipe.fds[0], POLLIN, [&](short) { out += takeAvailable(pipe.fds[0]); });
+    const helper::Registration guard = loop.after(std::chrono::seconds(60), [&loop] { loop.stop(1); });
     ASSERT_NO_THROW(loop.runUntil([&] { return terminal.empty(); }));
     out += takeAvailable(pipe.fds[0]);
     EXPECT_FALSE(terminal.linesHeld());
@@ -140,12 +141,13 @@ TEST(HelperTerminalOutput, TheEndsDrainWritesEverythingUnlessTheReaderHangsUpOrA
                 }
             }
         });
+        helper::Registration stopping, signalling;
         if (c.reader == Reader::readsOnceEnded) {
-            loop.onSignal(SIGUSR1, [&loop] { loop.stop(1); });
-            loop.after(std::chrono::milliseconds(100), [] { kill(getpid(), SIGUSR1); });
+            stopping = loop.onSignal(SIGUSR1, [&loop] { loop.stop(1); });
+            signalling = loop.after(std::chrono::milliseconds(100), [] { kill(getpid(), SIGUSR1); });
         }
         // Nothing else ends a drain that goes on where it should have ended.
-        loop.after(std::chrono::seconds(60), [&loop] { loop.stop(2); });
+        const helper::Registration guard = loop.after(std::chrono::seconds(60), [&loop] { loop.stop(2); });
         std::optional<int> stopped;
         try {
             terminal.drain();

@@ -125,14 +125,15 @@ TEST(TrelkByteStream, AnUrgentByteIsTakenWhereverItLands)
         } else {
             ASSERT_TRUE(sshtest::writeAll(peer, data));
         }
+        helper::Registration sending;
         if (c.moment == Moment::whileTheStreamWaits)
-            loop.after(std::chrono::milliseconds(100),
-                       [&] { (void)::send(peer, &windowSizeRequest, 1, MSG_OOB); });
+            sending = loop.after(std::chrono::milliseconds(100),
+                                 [&] { (void)::send(peer, &windowSizeRequest, 1, MSG_OOB); });
         if (c.moment == Moment::betweenTheMarkCheckAndTheRead)
             gapSender = peer;
 
         bool expired = false;
-        loop.after(std::chrono::seconds(5), [&] { expired = true; });
+        const helper::Registration patience = loop.after(std::chrono::seconds(5), [&] { expired = true; });
         loop.runUntil([&] { return !urgent.empty() || expired; });
         gapSender = -1;
         EXPECT_EQ(urgent, std::vector<unsigned char>{windowSizeRequest});
@@ -163,9 +164,8 @@ TEST(TrelkByteStream, ReadingWaitsOnlyForWhatTheUsersInputCannotOwe)
     trelk::ByteStream stream(loop, terminal, client, handlers);
     auto shown = [&](const std::string &text) {
         bool expired = false;
-        auto timer = loop.after(std::chrono::seconds(10), [&] { expired = true; });
+        const helper::Registration timer = loop.after(std::chrono::seconds(10), [&] { expired = true; });
         loop.runUntil([&] { return terminal.shown.find(text) != std::string::npos || expired; });
-        loop.cancel(timer);
         return !expired;
     };
     auto unread = [](int fd) {
@@ -200,7 +200,7 @@ TEST(TrelkByteStream, ReadingWaitsOnlyForWhatTheUsersInputCannotOwe)
     while (unread(client) == 0)
         std::this_thread::yield();
     bool turned = false;
-    loop.after(std::chrono::milliseconds(0), [&] { turned = true; });
+    const helper::Registration turn = loop.after(std::chrono::milliseconds(0), [&] { turned = true; });
     loop.runUntil([&] { return turned; }); // one turn, the bytes waiting
     EXPECT_EQ(terminal.shown.find("later"), std::string::npos);
 

@@ -32,16 +32,13 @@ public:
     LoopbackPeer(helper::EventLoop &loop, std::vector<std::string> replies)
         : loop_(loop), replies_(std::move(replies)), listener_(listenOnRunPort())
     {
-        loop_.watch(listener_, POLLIN, [this](short) { accept(); });
+        listening_ = loop_.watch(listener_, POLLIN, [this](short) { accept(); });
     }
 
     ~LoopbackPeer()
     {
-        for (const auto &[fd, connection] : connections_) {
-            loop_.unwatch(fd);
+        for (const auto &[fd, connection] : connections_)
             ::close(fd);
-        }
-        loop_.unwatch(listener_);
         ::close(listener_);
     }
 
@@ -101,6 +98,7 @@ private:
     struct Connection {
         std::string reply;
         std::size_t written = 0;
+        helper::Registration watched;
     };
 
     void accept()
@@ -112,8 +110,9 @@ private:
         if (next_ < replies_.size())
             connection.reply = replies_[next_];
         ++next_;
+        connection.watched =
+            loop_.watch(fd, POLLIN | POLLOUT, [this, fd](short revents) { service(fd, revents); });
         connections_[fd] = std::move(connection);
-        loop_.watch(fd, POLLIN | POLLOUT, [this, fd](short revents) { service(fd, revents); });
     }
 
     void service(int fd, short revents)
@@ -136,9 +135,8 @@ private:
             if (n > 0) {
                 received_.append(buffer, std::size_t(n));
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                loop_.unwatch(fd);
-                ::close(fd);
                 connections_.erase(fd);
+                ::close(fd);
             }
         }
     }
@@ -151,6 +149,7 @@ private:
     inline static int runPort_ = 0;
     std::map<int, Connection> connections_;
     std::string received_;
+    helper::Registration listening_;
 };
 
 } // namespace fuzz

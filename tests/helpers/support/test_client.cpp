@@ -77,21 +77,12 @@ TestClient::TestClient(Stream stream, ssh::TransportConfig config, HostKeyPolicy
                 connection_->pump();
         });
     transport_->start();
-    loop_->join(this);
+    joined_ = loop_->join(*this);
 }
 
-TestClient::~TestClient()
-{
-    loop_->leave(this);
-    if (other_)
-        loop_->leave(other_);
-}
+TestClient::~TestClient() = default;
 
-void TestClient::alsoRun(TestClient *other)
-{
-    other_ = other;
-    loop_->join(other);
-}
+void TestClient::alsoRun(TestClient *other) { otherJoined_ = loop_->join(*other); }
 
 int TestClient::timeoutMs() const
 {
@@ -152,7 +143,7 @@ void TestClient::drainEvents()
 bool TestClient::runUntil(const std::function<bool()> &pred, int timeout_ms)
 {
     bool expired = false;
-    helper::EventLoop::TimerId timer =
+    const helper::Registration timer =
         loop_->after(std::chrono::milliseconds(timeout_ms), [&] { expired = true; });
     bool met = false;
     loop_->runUntil([&] {
@@ -160,7 +151,6 @@ bool TestClient::runUntil(const std::function<bool()> &pred, int timeout_ms)
         met = pred();
         return met || driver_->finished() || expired;
     });
-    loop_->cancel(timer);
     return met;
 }
 

@@ -92,7 +92,9 @@ private:
     std::unique_ptr<ssh::Connection> connection_;
     HostKeyPolicy policy_;
     std::vector<ssh::SecretBytes> packets_;
-    TestClient *other_ = nullptr;
+    // Last, so the loop calls neither once the rest is going.
+    helper::Registration joined_;
+    helper::Registration otherJoined_; // the client alsoRun() serves
 };
 
 } // namespace sshtest

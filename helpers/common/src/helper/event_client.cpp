@@ -39,8 +39,7 @@ EventClient::EventClient(EventLoop &loop, std::optional<int> descriptor, NativeF
     if (!descriptor)
         return;
     channel_ = std::make_unique<kit::HelperChannelEnd>(*descriptor);
-    watched_ = channel_->descriptor();
-    loop_.watch(watched_, POLLIN, [this](short revents) { service(revents); });
+    watched_ = loop_.watch(channel_->descriptor(), POLLIN, [this](short revents) { service(revents); });
 }
 
 EventClient::~EventClient()
@@ -61,8 +60,7 @@ void EventClient::closeChannel()
         return;
     // A channel that reached its end has closed the descriptor already: the loop must forget it
     // all the same, or poll it for ever.
-    loop_.unwatch(watched_);
-    watched_ = -1;
+    watched_.reset();
     channel_->close();
     channel_.reset();
 }
@@ -143,11 +141,9 @@ void EventClient::dispatch(const kit::ApplicationMessage &message)
         [&](const auto &value) {
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, kit::ApplicationMessage::SerialBreakRequest>) {
-                if (onBreak_)
-                    onBreak_();
+                handle(Request::serialBreak);
             } else if constexpr (std::is_same_v<T, kit::ApplicationMessage::RepeatKeyExchangeRequest>) {
-                if (onRekey_)
-                    onRekey_();
+                handle(Request::rekey);
             } else {
                 // A reply counts only for the one request we are waiting on.
                 if (pendingId_ != 0 && value.id == pendingId_)
@@ -156,6 +152,33 @@ void EventClient::dispatch(const kit::ApplicationMessage &message)
         },
         message.value);
 }
+
+Registration EventClient::onSerialBreakRequest(std::function<void()> handler)
+{
+    return onRequest(Request::serialBreak, std::move(handler));
+}
+
+Registration EventClient::onRekeyRequest(std::function<void()> handler)
+{
+    return onRequest(Request::rekey, std::move(handler));
+}
+
+Registration EventClient::onRequest(Request request, std::function<void()> handler)
+{
+    const std::uint64_t id = nextHandler_++;
+    handlers_.add(request, id, std::move(handler));
+    return Registration(*this, id);
+}
+
+void EventClient::handle(Request request)
+{
+    if (auto *acting = handlers_.acting(request)) {
+        auto handler = acting->value; // the handler may undo its own registration
+        handler();
+    }
+}
+
+void EventClient::release(std::uint64_t id) noexcept { handlers_.remove(id); }
 
 void EventClient::log(std::string_view text) { sendLine(text); }
 
@@ -207,8 +230,8 @@ bool EventClient::exchange(kit::HelperMessage message, std::string_view question
 
 // The application may answer a request we no longer wait for until it hears of our end. Closed
 // with that answer unread, the channel would reset the application's end, a read error there in
-// place of the end; so our half is shut and what comes is read until it closes its own. A stop
-// ends the helper at once.
+// place of the end; so our half is shut and what comes is read until it closes its own. The wait
+// runs in the loop, so a stop (a signal) ends it at once, and none starts after one.
 void EventClient::takeLateAnswers()
 {
     if (!requestUnanswered_ || !hasChannel() || loop_.stopped())
@@ -216,16 +239,16 @@ void EventClient::takeLateAnswers()
     const int descriptor = channel_->descriptor();
     ::shutdown(descriptor, SHUT_WR);
     common::SecretBytes buffer(4096); // an answer may hold a password
-    const auto deadline = EventLoop::Clock::now() + lateAnswerBound;
-    for (auto now = EventLoop::Clock::now(); now < deadline; now = EventLoop::Clock::now()) {
-        pollfd p{descriptor, POLLIN, 0};
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        const ssize_t n = ready > 0 ? ::read(descriptor, buffer.data(), buffer.size()) : 0;
-        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
-            return;
+    bool over = false;
+    const Registration reader = loop_.watch(descriptor, POLLIN, [&](short) {
+        const ssize_t n = ::read(descriptor, buffer.data(), buffer.size());
+        over = n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN);
+    });
+    const Registration bound = loop_.after(lateAnswerBound, [&] { over = true; });
+    try {
+        loop_.runUntil([&] { return over; });
+    } catch (...) {
+        // Stopped (a signal), or the loop failed: the helper ends now, with the status it has.
     }
 }
 
@@ -309,12 +332,24 @@ void drainBoth(TerminalOutput &terminal, EventClient &events)
     }
 }
 
+// Held from the loop's start to its end, so that a signal during the end's drain, after the
+// body's own registrations went, still ends the helper.
+std::vector<Registration> endingSignals(EventLoop &loop, std::initializer_list<int> alsoEndingOn)
+{
+    std::vector<Registration> ending;
+    ending.push_back(loop.onSignal(SIGHUP, [&loop] { loop.stop(1); }));
+    for (int signal : alsoEndingOn)
+        ending.push_back(loop.onSignal(signal, [&loop] { loop.stop(1); }));
+    return ending;
+}
+
 } // namespace
 
-int runWithEvents(const HelperEnvironment &env, const HelperBody &body)
+int runWithEvents(const HelperEnvironment &env, const HelperBody &body,
+                  std::initializer_list<int> alsoEndingOn)
 {
     EventLoop loop;
-    loop.onSignal(SIGHUP, [&loop] { loop.stop(1); });
+    const std::vector<Registration> ending = endingSignals(loop, alsoEndingOn);
     TerminalOutput terminal(loop);
     EventClient events(loop, env.eventDescriptor, env.native, &terminal);
     try {

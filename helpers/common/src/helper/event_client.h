@@ -5,7 +5,7 @@
  * event loop; a channel that ends or fails counts as a cancel, a request the open channel refuses
  * is a failure of its own, and the end of the connection asked about withdraws the request. It
  * also carries the serial messages and hands the application's Break and rekey requests to
- * whoever registered for them.
+ * whoever holds the registration for them (the newest acts).
  * Without a channel every request is answered as cancelled at once.
  * An application that reads slowly never ends the channel: while many frames wait, backlogged()
  * says so, and only a socket that fails closes it. linesHeld() is the one answer every source of
@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,7 +42,7 @@ protected:
     ~QuestionWithdrawal() = default;
 };
 
-class EventClient {
+class EventClient : private Registration::Owner {
 public:
     using Answers = std::optional<std::vector<common::SecretBytes>>; // absent: cancelled
 
@@ -95,8 +96,10 @@ public:
     void sendSerialReady();
     void sendSerialBreakResult(std::uint32_t errorNumber);
 
-    void onSerialBreakRequest(std::function<void()> handler) { onBreak_ = std::move(handler); }
-    void onRekeyRequest(std::function<void()> handler) { onRekey_ = std::move(handler); }
+    // The handler runs for each such request while its registration lasts; unheld, a request
+    // is left unanswered.
+    [[nodiscard]] Registration onSerialBreakRequest(std::function<void()> handler);
+    [[nodiscard]] Registration onRekeyRequest(std::function<void()> handler);
 
     // For the helper's end: runs the loop until what is queued is written, however long the
     // application takes to read it, or the channel is gone. Throws HelperExit when the loop is
@@ -119,14 +122,20 @@ private:
     // channel is gone; false when it is gone. A connection's end throws its failure meanwhile.
     // `question` names the request in the refusal's sentence.
     bool exchange(kit::HelperMessage message, std::string_view question);
-    // For a request left unanswered: what the application sends until it closes its end.
+    // For a request left unanswered: what the application sends until it closes its end, read in
+    // the loop for a second at most; a stop (a signal) ends it at once.
     void takeLateAnswers();
+    // The application's two fixed requests, each handed to its newest handler.
+    enum class Request { serialBreak, rekey };
+    Registration onRequest(Request request, std::function<void()> handler);
+    void handle(Request request);
+    void release(std::uint64_t id) noexcept override;
 
     EventLoop &loop_;
     NativeFlags native_;
     const TerminalOutput *terminal_;
     std::unique_ptr<kit::HelperChannelEnd> channel_;
-    int watched_ = -1; // the channel's descriptor in the loop, which it keeps once the channel has closed it
+    Registration watched_; // the channel's descriptor in the loop, kept once the channel has closed it
     std::size_t droppedLines_ = 0;
     std::string lastLine_; // the last line queued
     std::string endSaid_; // what logEnd was last given
@@ -135,8 +144,8 @@ private:
     std::optional<kit::ApplicationMessage> reply_;
     bool requestUnanswered_ = false; // its wait ended by a withdrawal, a failure or a stop
     std::vector<QuestionWithdrawal *> withdrawals_;
-    std::function<void()> onBreak_;
-    std::function<void()> onRekey_;
+    NewestActs<Request, std::function<void()>> handlers_;
+    std::uint64_t nextHandler_ = 1;
 };
 
 // Runs `body` with the helper's event loop, which SIGHUP stops with status 1, its terminal output
@@ -145,8 +154,11 @@ private:
 // fatal line on the terminal, behind everything queued, and an event line too (logEnd), with status 1. A
 // HelperExit passes on, after what is queued (a cancel's line). A stopped loop (a signal, or a
 // terminal gone) ends that wait at once, the terminal given what it takes then, but not the
-// result: the status returned, the HelperExit passed on, are the body's own.
+// result: the status returned, the HelperExit passed on, are the body's own. SIGHUP and each
+// signal of `alsoEndingOn` stop the loop from its start to its end, the end's wait included; a
+// body's own action for one acts over it while the body holds it.
 using HelperBody = std::function<int(EventLoop &, EventClient &, TerminalOutput &)>;
-int runWithEvents(const HelperEnvironment &env, const HelperBody &body);
+int runWithEvents(const HelperEnvironment &env, const HelperBody &body,
+                  std::initializer_list<int> alsoEndingOn = {});
 
 } // namespace helper

@@ -37,51 +37,67 @@ EventLoop::EventLoop()
         throw FatalError("Unable to create the signal pipe.");
     signalWriteEnd = signalPipe_[1];
     std::signal(SIGPIPE, SIG_IGN);
-    watch(signalPipe_[0], POLLIN, [this](short) { drainSignals(); });
+    // The loop's own watch, for its whole life: no handle holds it.
+    watches_.add(signalPipe_[0], nextId_++, Watch{POLLIN, [this](short) { drainSignals(); }});
 }
 
 EventLoop::~EventLoop()
 {
-    for (auto &entry : signals_)
-        std::signal(entry.first, SIG_DFL);
+    signals_.forEachActing([](int signal, const auto &) { std::signal(signal, SIG_DFL); });
     signalWriteEnd = -1;
     ::close(signalPipe_[0]);
     ::close(signalPipe_[1]);
 }
 
-void EventLoop::watch(int fd, short events, Handler handler)
+Registration EventLoop::watch(int fd, short events, Handler handler)
 {
-    watches_[fd] = Watch{events, std::move(handler)};
+    const std::uint64_t id = nextId_++;
+    watches_.add(fd, id, Watch{events, std::move(handler)});
+    return Registration(*this, id);
 }
 
 void EventLoop::setEvents(int fd, short events)
 {
-    auto it = watches_.find(fd);
-    if (it != watches_.end())
-        it->second.events = events;
+    if (auto *watch = watches_.acting(fd))
+        watch->value.events = events;
 }
 
-void EventLoop::unwatch(int fd) { watches_.erase(fd); }
-
-EventLoop::TimerId EventLoop::after(std::chrono::milliseconds delay, std::function<void()> action)
+Registration EventLoop::after(std::chrono::milliseconds delay, std::function<void()> action)
 {
-    TimerId id = nextTimer_++;
+    const std::uint64_t id = nextId_++;
     timers_[id] = Timer{Clock::now() + delay, std::move(action)};
-    return id;
+    return Registration(*this, id);
 }
 
-void EventLoop::cancel(TimerId id) { timers_.erase(id); }
-
-void EventLoop::leave(PollParticipant *participant) { std::erase(participants_, participant); }
-
-void EventLoop::onSignal(int signal, std::function<void()> action)
+Registration EventLoop::join(PollParticipant &participant)
 {
-    signals_[signal] = std::move(action);
+    const std::uint64_t id = nextId_++;
+    participants_.push_back(Joined{id, &participant});
+    return Registration(*this, id);
+}
+
+Registration EventLoop::onSignal(int signal, std::function<void()> action)
+{
+    const std::uint64_t id = nextId_++;
+    signals_.add(signal, id, std::move(action));
     struct sigaction sa {};
     sa.sa_handler = relaySignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(signal, &sa, nullptr);
+    return Registration(*this, id);
+}
+
+void EventLoop::release(std::uint64_t id) noexcept
+{
+    if (timers_.erase(id) > 0 || watches_.remove(id))
+        return;
+    if (auto signal = signals_.remove(id)) {
+        if (!signals_.holds(*signal))
+            std::signal(*signal, SIG_DFL);
+        return;
+    }
+    std::erase_if(participants_, [id](const Joined &joined) { return joined.id == id; });
 }
 
 void EventLoop::drainSignals()
@@ -90,9 +106,10 @@ void EventLoop::drainSignals()
     ssize_t n;
     while ((n = ::read(signalPipe_[0], bytes, sizeof bytes)) > 0) {
         for (ssize_t i = 0; i < n; i++) {
-            auto it = signals_.find(bytes[i]);
-            if (it != signals_.end())
-                it->second();
+            if (auto *acting = signals_.acting(bytes[i])) {
+                auto action = acting->value; // the action may undo its own registration
+                action();
+            }
         }
     }
 }
@@ -100,8 +117,8 @@ void EventLoop::drainSignals()
 int EventLoop::nextTimeout() const
 {
     int wait = timerTimeout();
-    for (const PollParticipant *participant : participants_) {
-        int own = participant->timeoutMs();
+    for (const Joined &joined : participants_) {
+        int own = joined.participant->timeoutMs();
         if (own >= 0 && (wait < 0 || own < wait))
             wait = own;
     }
@@ -122,11 +139,11 @@ int EventLoop::timerTimeout() const
 void EventLoop::runDueTimers()
 {
     auto now = Clock::now();
-    std::vector<TimerId> due;
+    std::vector<std::uint64_t> due;
     for (const auto &entry : timers_)
         if (entry.second.due <= now)
             due.push_back(entry.first);
-    for (TimerId id : due) {
+    for (std::uint64_t id : due) {
         auto it = timers_.find(id);
         if (it == timers_.end())
             continue; // cancelled by an earlier timer
@@ -136,18 +153,27 @@ void EventLoop::runDueTimers()
     }
 }
 
+bool EventLoop::stillJoined(std::uint64_t id) const
+{
+    return std::any_of(participants_.begin(), participants_.end(),
+                       [id](const Joined &joined) { return joined.id == id; });
+}
+
 void EventLoop::turn()
 {
     std::vector<pollfd> fds;
-    fds.reserve(watches_.size());
-    for (const auto &entry : watches_)
-        fds.push_back(pollfd{entry.first, entry.second.events, 0});
+    std::vector<std::uint64_t> polled; // the id of each descriptor's acting watch
+    fds.reserve(watches_.keys());
+    watches_.forEachActing([&](int fd, const auto &watch) {
+        fds.push_back(pollfd{fd, watch.value.events, 0});
+        polled.push_back(watch.id);
+    });
     const std::size_t watched = fds.size();
-    std::vector<PollParticipant *> participants = participants_;
+    const std::vector<Joined> participants = participants_;
     std::vector<std::size_t> starts;
-    for (PollParticipant *participant : participants) {
+    for (const Joined &joined : participants) {
         starts.push_back(fds.size());
-        participant->collect(fds);
+        joined.participant->collect(fds);
     }
     starts.push_back(fds.size());
     int ready = ::poll(fds.data(), fds.size(), nextTimeout());
@@ -157,9 +183,10 @@ void EventLoop::turn()
         if (stopped_)
             return;
         // One that left during this turn (an earlier participant ended it) is not called.
-        if (std::find(participants_.begin(), participants_.end(), participants[i]) == participants_.end())
+        if (!stillJoined(participants[i].id))
             continue;
-        participants[i]->dispatch(std::span<const pollfd>(fds.data() + starts[i], starts[i + 1] - starts[i]));
+        participants[i].participant->dispatch(
+            std::span<const pollfd>(fds.data() + starts[i], starts[i + 1] - starts[i]));
     }
     for (std::size_t i = 0; i < watched; i++) {
         const pollfd &p = fds[i];
@@ -167,10 +194,10 @@ void EventLoop::turn()
             return;
         if (p.revents == 0)
             continue;
-        auto it = watches_.find(p.fd);
-        if (it == watches_.end())
-            continue; // unwatched by an earlier handler in this turn
-        Handler handler = it->second.handler; // the handler may replace itself
+        auto *watch = watches_.acting(p.fd);
+        if (!watch || watch->id != polled[i])
+            continue; // undone or covered by an earlier handler in this turn
+        Handler handler = watch->value.handler; // the handler may undo its own registration
         handler(p.revents);
     }
     if (!stopped_)
@@ -188,28 +215,15 @@ void EventLoop::runUntil(const std::function<bool()> &done)
 bool EventLoop::waitFor(int fd, short events, std::chrono::milliseconds timeout)
 {
     bool expired = false;
-    TimerId timer = after(timeout, [&] { expired = true; });
-    try {
-        bool ready = waitFor(fd, events, [&] { return expired; });
-        cancel(timer);
-        return ready;
-    } catch (...) {
-        cancel(timer);
-        throw;
-    }
+    const Registration timer = after(timeout, [&] { expired = true; });
+    return waitFor(fd, events, [&] { return expired; });
 }
 
 bool EventLoop::waitFor(int fd, short events, const std::function<bool()> &given)
 {
     bool ready = false;
-    watch(fd, events, [&](short) { ready = true; });
-    try {
-        runUntil([&] { return ready || given(); });
-    } catch (...) {
-        unwatch(fd);
-        throw;
-    }
-    unwatch(fd);
+    const Registration watched = watch(fd, events, [&](short) { ready = true; });
+    runUntil([&] { return ready || given(); });
     return ready;
 }
 

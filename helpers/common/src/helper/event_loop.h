@@ -1,12 +1,19 @@
 /*
- * EventLoop: the one poll(2) loop of a helper program. Descriptors are watched with one handler
- * each, timers run on the monotonic clock, and the signals a helper asks for (SIGHUP, SIGINT,
+ * EventLoop: the one poll(2) loop of a helper program. Descriptors are watched with one acting
+ * handler each, timers run on the monotonic clock, and the signals a helper asks for (SIGHUP, SIGINT,
  * SIGTERM, SIGWINCH) arrive through a self-pipe as ordinary handlers. Linear setup code waits with
  * runUntil(), which throws HelperExit once the loop is stopped, so a SIGHUP ends the helper
  * wherever it waits. A console's interrupt (Ctrl-C) stops less: the loop goes on, and the work in
  * hand asks interrupted() at the points where it can stop cleanly.
+ * Every watch, timer, signal action and participant is held by the Registration the loop hands
+ * out, and undone when it goes: the end's drain, which runs the loop after the body's objects
+ * are gone, never calls one of them. A second watch of a descriptor, or a second action of a
+ * signal, acts over the first until its own registration goes. A signal no registration holds
+ * any more has its default action again. The loop outlives every registration it hands out.
  */
 #pragma once
+
+#include "helper/registration.h"
 
 #include <chrono>
 #include <cstdint>
@@ -33,10 +40,9 @@ public:
     virtual int timeoutMs() const { return -1; }
 };
 
-class EventLoop {
+class EventLoop : private Registration::Owner {
 public:
     using Handler = std::function<void(short revents)>;
-    using TimerId = std::uint64_t;
     using Clock = std::chrono::steady_clock;
 
     EventLoop();
@@ -44,25 +50,24 @@ public:
     EventLoop(const EventLoop &) = delete;
     EventLoop &operator=(const EventLoop &) = delete;
 
-    // One handler per descriptor; watching again replaces handler and events.
-    void watch(int fd, short events, Handler handler);
+    // The acting watch of a descriptor is its newest; setEvents changes that one's events.
+    [[nodiscard]] Registration watch(int fd, short events, Handler handler);
     void setEvents(int fd, short events);
-    void unwatch(int fd);
 
-    TimerId after(std::chrono::milliseconds delay, std::function<void()> action);
-    void cancel(TimerId id);
+    // Runs once, unless its registration went before.
+    [[nodiscard]] Registration after(std::chrono::milliseconds delay, std::function<void()> action);
 
-    // A participant stays joined until it leaves; it must leave before it is destroyed.
-    void join(PollParticipant *participant) { participants_.push_back(participant); }
-    void leave(PollParticipant *participant);
+    // The participant takes part in every turn while its registration lasts.
+    [[nodiscard]] Registration join(PollParticipant &participant);
 
-    // The signal's action runs in the loop, carried there by the self-pipe.
-    void onSignal(int signal, std::function<void()> action);
+    // The signal's action runs in the loop, carried there by the self-pipe. The newest of a
+    // signal acts.
+    [[nodiscard]] Registration onSignal(int signal, std::function<void()> action);
 
     // Runs until stop() or `done` answers true; throws HelperExit when stopped.
     void runUntil(const std::function<bool()> &done);
     // Runs until fd is ready for events (true) or the timeout passes (false), serving everything
-    // else meanwhile; throws HelperExit when stopped. fd must not be watched already.
+    // else meanwhile; throws HelperExit when stopped. Another watch of fd waits meanwhile.
     bool waitFor(int fd, short events, std::chrono::milliseconds timeout);
     // The same until `given` answers true (false).
     bool waitFor(int fd, short events, const std::function<bool()> &given);
@@ -77,11 +82,13 @@ public:
     void stopIfInterrupted() const;
 
 private:
+    void release(std::uint64_t id) noexcept override;
     void turn();
     int nextTimeout() const;
     int timerTimeout() const;
     void runDueTimers();
     void drainSignals();
+    bool stillJoined(std::uint64_t id) const;
 
     struct Watch {
         short events;
@@ -91,11 +98,15 @@ private:
         Clock::time_point due;
         std::function<void()> action;
     };
-    std::map<int, Watch> watches_;
-    std::map<TimerId, Timer> timers_;
-    std::map<int, std::function<void()>> signals_;
-    std::vector<PollParticipant *> participants_;
-    TimerId nextTimer_ = 1;
+    struct Joined {
+        std::uint64_t id;
+        PollParticipant *participant;
+    };
+    NewestActs<int, Watch> watches_;
+    std::map<std::uint64_t, Timer> timers_;
+    NewestActs<int, std::function<void()>> signals_;
+    std::vector<Joined> participants_;
+    std::uint64_t nextId_ = 1; // one count for every kind of registration
     int signalPipe_[2] = {-1, -1};
     bool stopped_ = false;
     bool interrupted_ = false;

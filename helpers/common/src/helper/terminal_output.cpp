@@ -38,11 +38,18 @@ TerminalOutput::TerminalOutput(EventLoop &loop, int fd) : loop_(loop), fd_(fd)
     living = this;
 }
 
-TerminalOutput::~TerminalOutput()
+TerminalOutput::~TerminalOutput() { living = nullptr; }
+
+Registration TerminalOutput::onWritten(std::function<void()> handler)
 {
-    if (watched_)
-        loop_.unwatch(fd_);
-    living = nullptr;
+    written_ = std::move(handler);
+    return Registration(*this, ++writtenId_);
+}
+
+void TerminalOutput::release(std::uint64_t id) noexcept
+{
+    if (id == writtenId_)
+        written_ = nullptr;
 }
 
 void TerminalOutput::deliver(std::string_view bytes)
@@ -85,13 +92,12 @@ void TerminalOutput::flushInLoop()
 // Watched only while bytes wait: a terminal that hung up would otherwise wake every turn.
 void TerminalOutput::watchWhileWaiting()
 {
-    if (queue_.empty() == !watched_)
+    if (queue_.empty() == !watched_.holds())
         return;
-    if (watched_)
-        loop_.unwatch(fd_);
+    if (watched_.holds())
+        watched_.reset();
     else
-        loop_.watch(fd_, POLLOUT, [this](short) { flushInLoop(); });
-    watched_ = !watched_;
+        watched_ = loop_.watch(fd_, POLLOUT, [this](short) { flushInLoop(); });
 }
 
 void TerminalOutput::drain()

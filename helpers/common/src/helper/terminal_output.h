@@ -17,7 +17,7 @@
 
 namespace helper {
 
-class TerminalOutput {
+class TerminalOutput : private Registration::Owner {
 public:
     // Shown text has no window that holds it back as received data has: this many bytes of it
     // may join a full queue (a line now and then while much output waits) before linesHeld().
@@ -44,8 +44,9 @@ public:
     // A write failed: nobody is left to read the terminal, so what waited and what comes is dropped.
     bool failed() const { return failed_; }
 
-    // Runs after each write the loop makes, so the session can read again or end once empty.
-    void onWritten(std::function<void()> handler) { written_ = std::move(handler); }
+    // Runs after each write the loop makes, so the session can read again or end once empty,
+    // while its registration lasts. One at a time: a newer one takes its place.
+    [[nodiscard]] Registration onWritten(std::function<void()> handler);
 
     // For the helper's end: runs the loop until everything queued is written, however long the
     // terminal takes to read it. A failed write (the terminal is gone) ends it at once; so does
@@ -57,14 +58,16 @@ private:
     void write();
     void flushInLoop();
     void watchWhileWaiting();
+    void release(std::uint64_t id) noexcept override;
 
     EventLoop &loop_;
     int fd_;
     OutputQueue queue_;
     std::size_t shownPastMark_ = 0; // bytes of shown text queued while the queue was full
     bool failed_ = false;
-    bool watched_ = false;
+    Registration watched_; // held while bytes wait
     std::function<void()> written_;
+    std::uint64_t writtenId_ = 0; // the registration of written_, counted up
 };
 
 // The helper's own text for the terminal: queued on the TerminalOutput that lives. Only before

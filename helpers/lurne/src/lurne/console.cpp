@@ -120,10 +120,8 @@ Console::Console(helper::EventLoop &loop, helper::EventClient &events, helper::T
 int Console::run()
 {
     canonicalTerminal();
-    loop_.onSignal(SIGTERM, [this] { loop_.stop(1); });
-    loop_.onSignal(SIGINT, [this] { loop_.stop(1); }); // nothing to return to before the prompt
-    connect();
-    loop_.onSignal(SIGINT, [this] { loop_.interrupt(); });
+    connect(); // SIGINT ends lurne until the prompt: there is nothing to return to before it
+    const helper::Registration interruptKey = loop_.onSignal(SIGINT, [this] { loop_.interrupt(); });
     for (;;) {
         helper::writeToTerminal("lurne> ");
         std::optional<std::string> line = nextLine();

@@ -3,7 +3,8 @@
  * environment and stored defaults, connects on the SSH route every helper shares, with the
  * host-key checks and the prompts of the login, and runs the console on its terminal. Exit
  * status 0 at quit or the end of input; a refusal or a lost connection is a "FATAL ERROR:"
- * line and an event line, with status 1; SIGHUP ends it at once. The process dumps no core.
+ * line and an event line, with status 1; SIGHUP, SIGTERM and a Ctrl-C before the prompt end it
+ * at once with status 1, at any point of its life. The process dumps no core.
  */
 #include "helper/command_line.h"
 #include "helper/event_client.h"
@@ -15,6 +16,8 @@
 #include "route/session_settings.h"
 #include "vosk/shown_text.h"
 
+#include <csignal>
+
 namespace {
 
 int runHelper(int argc, char **argv)
@@ -24,11 +27,14 @@ int runHelper(int argc, char **argv)
     helper::StoredDefaults defaults;
     route::SessionSettings settings = route::SessionSettings::resolve(line, env.transport, defaults);
 
+    // Ended as a hang-up ends it, but for Ctrl-C at the prompt (Console::run).
     return helper::runWithEvents(
-        env, [&](helper::EventLoop &loop, helper::EventClient &events, helper::TerminalOutput &terminal) {
+        env,
+        [&](helper::EventLoop &loop, helper::EventClient &events, helper::TerminalOutput &terminal) {
             return vosk::withShownFailures(
                 [&] { return lurne::Console(loop, events, terminal, settings).run(); });
-        });
+        },
+        {SIGINT, SIGTERM});
 }
 
 } // namespace

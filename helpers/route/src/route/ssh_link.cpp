@@ -41,14 +41,13 @@ SshLink::SshLink(helper::EventLoop &loop, helper::EventClient &events, int fd, c
         transport_->receive(
             ssh::ByteView(reinterpret_cast<const std::uint8_t *>(firstBytes.data()), firstBytes.size()));
     takeEvents();
-    loop_.join(this);
+    joined_ = loop_.join(*this);
     events_.addWithdrawal(this);
 }
 
 SshLink::~SshLink()
 {
     events_.removeWithdrawal(this);
-    loop_.leave(this);
     // The session's end: the counts of repeated lines not told yet reach the event channel,
     // which outlives the link, before the transport and the connection go.
     handler_ = nullptr;

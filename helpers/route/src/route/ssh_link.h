@@ -88,6 +88,7 @@ private:
     bool endQueued_ = false;
     std::function<void(ssh::Event &)> handler_;
     bool handling_ = false;
+    helper::Registration joined_;
 };
 
 // The sentence for a connection that ended: the transport's message, or a plain one.

@@ -134,7 +134,7 @@ std::optional<ssh::SecretBytes> SshPrompter::readTerminalSecret(const std::strin
     ssh::SecretBytes buffer(limit);
     std::size_t length = 0;
     enum class State { reading, done, cancelled } state = State::reading;
-    loop_.watch(STDIN_FILENO, POLLIN, [&](short) {
+    const helper::Registration typed = loop_.watch(STDIN_FILENO, POLLIN, [&](short) {
         char c;
         ssize_t n = ::read(STDIN_FILENO, &c, 1);
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
@@ -156,16 +156,10 @@ std::optional<ssh::SecretBytes> SshPrompter::readTerminalSecret(const std::strin
         }
         c = 0;
     });
-    try {
-        loop_.runUntil([&] {
-            events_.throwIfWithdrawn();
-            return state != State::reading;
-        });
-    } catch (...) {
-        loop_.unwatch(STDIN_FILENO);
-        throw;
-    }
-    loop_.unwatch(STDIN_FILENO);
+    loop_.runUntil([&] {
+        events_.throwIfWithdrawn();
+        return state != State::reading;
+    });
     helper::writeToTerminal("\r\n");
     if (state == State::cancelled)
         return std::nullopt;

@@ -24,15 +24,7 @@ constexpr std::size_t waitingReplyBound = 16384;
 
 void waitForDescriptor(helper::EventLoop &loop, int fd, short events)
 {
-    bool ready = false;
-    loop.watch(fd, events, [&](short) { ready = true; });
-    try {
-        loop.runUntil([&] { return ready; });
-    } catch (...) {
-        loop.unwatch(fd);
-        throw;
-    }
-    loop.unwatch(fd);
+    loop.waitFor(fd, events, [] { return false; });
 }
 
 // 0 on success, else the connect error of this one address.
@@ -140,15 +132,11 @@ void HandshakeStream::fill()
 HandshakeStream::EndWatch::EndWatch(helper::EventClient &events, HandshakeStream &stream)
     : events_(events), stream_(stream)
 {
-    stream_.loop_.watch(stream_.fd_, POLLIN, [this](short) { take(); });
+    watch_ = stream_.loop_.watch(stream_.fd_, POLLIN, [this](short) { take(); });
     events_.addWithdrawal(this);
 }
 
-HandshakeStream::EndWatch::~EndWatch()
-{
-    events_.removeWithdrawal(this);
-    stream_.loop_.unwatch(stream_.fd_);
-}
+HandshakeStream::EndWatch::~EndWatch() { events_.removeWithdrawal(this); }
 
 void HandshakeStream::EndWatch::take()
 {
@@ -160,7 +148,7 @@ void HandshakeStream::EndWatch::take()
     // A proxy replies to what it was sent: one that talks on unasked is read no further, its end
     // then met by the reads after the question.
     if (end_ || stream_.buffer_.size() >= waitingReplyBound)
-        stream_.loop_.unwatch(stream_.fd_);
+        watch_.reset();
 }
 
 void HandshakeStream::EndWatch::throwIfEnded()

@@ -60,6 +60,7 @@ public:
         helper::EventClient &events_;
         HandshakeStream &stream_;
         std::exception_ptr end_;
+        helper::Registration watch_; // last: undone first
     };
 
 private:

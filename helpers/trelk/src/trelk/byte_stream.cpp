@@ -17,14 +17,13 @@ ByteStream::ByteStream(helper::EventLoop &loop, BackendHost &host, int fd, Handl
 {
     if (handlers_.urgent)
         urgent_ = std::make_unique<UrgentByteTaker>(loop_, fd_, handlers_.urgent);
-    loop_.watch(fd_, POLLIN, [this](short revents) { service(revents); });
+    watched_ = loop_.watch(fd_, POLLIN, [this](short revents) { service(revents); });
     updateInterest();
 }
 
 ByteStream::~ByteStream()
 {
     urgent_.reset(); // before the socket closes, so no signal takes from a descriptor reused
-    loop_.unwatch(fd_);
     ::close(fd_);
 }
 

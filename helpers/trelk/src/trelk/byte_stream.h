@@ -57,6 +57,7 @@ private:
     helper::OutputQueue output_;
     std::unique_ptr<UrgentByteTaker> urgent_;
     bool closed_ = false;
+    helper::Registration watched_;
 };
 
 } // namespace trelk

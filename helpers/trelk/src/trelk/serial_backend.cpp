@@ -157,7 +157,7 @@ void SerialBackend::start()
     stream_ = std::make_unique<ByteStream>(loop_, host_, fd, std::move(handlers));
     events_.log("Opened serial line " + device + ": " + framing.describe());
     if (events_.native().serial) {
-        events_.onSerialBreakRequest([this] { sendBreak(); });
+        breakRequests_ = events_.onSerialBreakRequest([this] { sendBreak(); });
         events_.sendSerialReady();
     }
 }

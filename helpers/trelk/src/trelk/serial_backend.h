@@ -37,8 +37,6 @@ public:
         : loop_(context.loop), events_(context.events), settings_(context.settings), host_(context.host)
     {
     }
-    // The helper's end still serves the channel: a Break asked then finds no line.
-    ~SerialBackend() override { events_.onSerialBreakRequest(nullptr); }
 
     void start() override;
     void send(std::string_view bytes) override { stream_->write(bytes); }
@@ -56,6 +54,8 @@ private:
     const route::SessionSettings &settings_;
     BackendHost &host_;
     std::unique_ptr<ByteStream> stream_;
+    // The helper's end still serves the channel: a Break asked then finds no line.
+    helper::Registration breakRequests_;
 };
 
 } // namespace trelk

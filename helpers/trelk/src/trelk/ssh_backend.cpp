@@ -62,7 +62,6 @@ SshBackend::SshBackend(const BackendContext &context)
 
 SshBackend::~SshBackend()
 {
-    events_.onRekeyRequest(nullptr); // the helper's end still serves the channel
     if (link_ && pump_)
         link_->removeSource(pump_.get());
     session_.reset();
@@ -88,7 +87,7 @@ void SshBackend::start()
                                                       ssh::KeepaliveKind::ignore);
     bool agentForwarding = false;
     forwarding_ = startLinkForwarding(options_, *link_, agentForwarding);
-    events_.onRekeyRequest([this] { onRekeyRequest(); });
+    rekeyRequests_ = events_.onRekeyRequest([this] { onRekeyRequest(); });
     events_.sendRekeyCapability(1);
     link_->onEvent([this](ssh::Event &event) { onEvent(event); });
     if (!options_.noShell)

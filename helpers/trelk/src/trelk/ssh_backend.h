@@ -68,6 +68,7 @@ private:
     bool inputHeld_ = false;
     bool rekeyAsked_ = false;
     bool ending_ = false;
+    helper::Registration rekeyRequests_; // the helper's end serves the channel after the backend
 };
 
 } // namespace trelk

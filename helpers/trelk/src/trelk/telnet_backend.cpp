@@ -46,12 +46,6 @@ TelnetBackend::TelnetBackend(const BackendContext &context)
 {
 }
 
-TelnetBackend::~TelnetBackend()
-{
-    if (keepalive_)
-        loop_.cancel(keepalive_);
-}
-
 void TelnetBackend::start()
 {
     route::OpenedConnection opened = route::openConnection(loop_, events_, settings_);

@@ -20,7 +20,6 @@ namespace trelk {
 class TelnetBackend : public Backend {
 public:
     explicit TelnetBackend(const BackendContext &context);
-    ~TelnetBackend() override;
 
     void start() override;
     void send(std::string_view bytes) override;
@@ -55,7 +54,7 @@ private:
     std::array<bool, 256> askedDo_{}; // our DO awaiting its answer
     bool offered_ = false;
     helper::WindowSize size_;
-    helper::EventLoop::TimerId keepalive_ = 0;
+    helper::Registration keepalive_;
 
     enum class State { data, iac, verb, sb, sbData, sbIac } state_ = State::data;
     unsigned char verb_ = 0;

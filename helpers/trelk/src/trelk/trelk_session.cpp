@@ -27,23 +27,15 @@ TrelkSession::TrelkSession(helper::EventLoop &loop, helper::TerminalOutput &term
 {
 }
 
-TrelkSession::~TrelkSession()
-{
-    // The helper's end runs the loop on until the terminal and the channel are written.
-    terminal_.onWritten(nullptr);
-    loop_.onSignal(SIGWINCH, [] {});
-    loop_.unwatch(STDIN_FILENO);
-}
-
 int TrelkSession::run()
 {
     // Heard from the start: a backend reads the size as it sets up (the SSH pty request, Telnet's
     // NAWS), and a change after that read, while it still sets up, would be lost.
-    loop_.onSignal(SIGWINCH, [this] { backend_->resize(helper::windowSize()); });
+    resized_ = loop_.onSignal(SIGWINCH, [this] { backend_->resize(helper::windowSize()); });
     backend_->start();
-    terminal_.onWritten([this] { outputWritten(); });
+    written_ = terminal_.onWritten([this] { outputWritten(); });
     lineModesChanged();
-    loop_.watch(STDIN_FILENO, POLLIN, [this](short) { readInput(); });
+    input_ = loop_.watch(STDIN_FILENO, POLLIN, [this](short) { readInput(); });
     // A stop of the loop (a signal, the terminal gone) throws HelperExit out of this wait.
     loop_.runUntil([this] { return finished_; });
     return endStatus_;
@@ -64,10 +56,10 @@ void TrelkSession::readInput()
         if (!backend_->acceptsInput())
             loop_.setEvents(STDIN_FILENO, 0); // a peer that does not read must not grow our queue
     } else if (n == 0 && !::isatty(STDIN_FILENO)) {
-        loop_.unwatch(STDIN_FILENO); // piped input ended; the connection goes on
+        input_.reset(); // piped input ended; the connection goes on
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
         // The terminal is gone: nobody is left to talk to.
-        loop_.unwatch(STDIN_FILENO);
+        input_.reset();
         loop_.stop(1);
     }
 }

@@ -23,7 +23,6 @@ class TrelkSession : public BackendHost {
 public:
     TrelkSession(helper::EventLoop &loop, helper::TerminalOutput &terminal,
                  const route::SessionSettings &settings);
-    ~TrelkSession() override;
 
     void setBackend(std::unique_ptr<Backend> backend) { backend_ = std::move(backend); }
 
@@ -49,6 +48,10 @@ private:
     bool ending_ = false;
     bool finished_ = false; // ended and its output written
     int endStatus_ = 0;
+    // Last, so they go first: the helper's end runs the loop on after the session has gone.
+    helper::Registration written_;
+    helper::Registration input_;
+    helper::Registration resized_;
 };
 
 } // namespace trelk

@@ -47,7 +47,7 @@ UrgentByteTaker::UrgentByteTaker(helper::EventLoop &loop, int socket,
     sigaction(SIGURG, &sa, &previous_);
     // The kernel signals the socket's owner only.
     ::fcntl(socket_, F_SETOWN, ::getpid());
-    loop_.watch(pipe_[0], POLLIN, [this](short) { drain(); });
+    watched_ = loop_.watch(pipe_[0], POLLIN, [this](short) { drain(); });
 }
 
 UrgentByteTaker::~UrgentByteTaker()
@@ -55,7 +55,6 @@ UrgentByteTaker::~UrgentByteTaker()
     sigaction(SIGURG, &previous_, nullptr);
     takenFrom = -1;
     handedTo = -1;
-    loop_.unwatch(pipe_[0]);
     ::close(pipe_[0]);
     ::close(pipe_[1]);
 }

@@ -34,6 +34,7 @@ private:
     std::function<void(unsigned char)> urgent_;
     int pipe_[2] = {-1, -1};
     struct sigaction previous_ {};
+    helper::Registration watched_;
 };
 
 } // namespace trelk

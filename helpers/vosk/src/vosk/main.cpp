@@ -85,15 +85,15 @@ int runHelper(int argc, char **argv)
     route::SessionSettings settings = route::SessionSettings::resolve(line, env.transport, defaults);
 
     return helper::runWithEvents(
-        env, [&](helper::EventLoop &loop, helper::EventClient &events, helper::TerminalOutput &) {
-            for (int signal : {SIGINT, SIGTERM})
-                loop.onSignal(signal, [&loop] { loop.stop(1); }); // ended as a hang-up ends it
+        env,
+        [&](helper::EventLoop &loop, helper::EventClient &events, helper::TerminalOutput &) {
             return vosk::withShownFailures([&] {
                 copy(loop, events, settings, request, {line.recursive, line.preserveTimes},
                      partial ? &*partial : nullptr);
                 return 0;
             });
-        });
+        },
+        {SIGINT, SIGTERM}); // ended as a hang-up ends it
 }
 
 } // namespace

@@ -1,0 +1,254 @@
+/*
+ * The event loop's registrations in process: each kind is undone when its handle goes, however
+ * the handle goes (reset, destruction, a move over it, the handler itself); a second
+ * registration of a descriptor, a signal or one of the client's requests acts over the first,
+ * which acts again once the second goes, and a signal nobody holds any more has its default
+ * action back.
+ */
+#include "helper/event_client.h"
+#include "helper/event_loop.h"
+
+#include "kit/channel/helper_event_channel.h"
+#include "kit/channel/helper_message.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using helper::EventLoop;
+using helper::Registration;
+
+// One turn of the loop that waits for nothing: what is ready now is served.
+void oneTurn(EventLoop &loop)
+{
+    bool turned = false;
+    const Registration turn = loop.after(std::chrono::milliseconds(0), [&turned] { turned = true; });
+    loop.runUntil([&turned] { return turned; });
+}
+
+struct Pipe {
+    int fds[2] = {-1, -1};
+    Pipe() { EXPECT_EQ(pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0); }
+    ~Pipe()
+    {
+        close(fds[0]);
+        close(fds[1]);
+    }
+    void put() { EXPECT_EQ(write(fds[1], "x", 1), 1); }
+    void take()
+    {
+        char buffer[64];
+        while (read(fds[0], buffer, sizeof buffer) > 0) {
+        }
+    }
+};
+
+// A key that takes several registrations: `add` registers a handler, `fire` makes the key fire
+// once, and `unheld` fires it where that is safe and tells whether it was left to its default
+// (a handler called then shows among the calls).
+struct Key {
+    std::function<Registration(std::function<void()>)> add;
+    std::function<void()> fire;
+    std::function<bool()> unheld;
+};
+
+struct DescriptorKey {
+    EventLoop &loop;
+    Pipe pipe;
+    Key key()
+    {
+        return {[this](std::function<void()> handler) {
+                    return loop.watch(pipe.fds[0], POLLIN, [this, handler](short) {
+                        pipe.take();
+                        handler();
+                    });
+                },
+                [this] { pipe.put(); },
+                [this] {
+                    // Served by nobody, the byte stays.
+                    pipe.put();
+                    oneTurn(loop);
+                    char byte;
+                    return read(pipe.fds[0], &byte, 1) == 1;
+                }};
+    }
+};
+
+bool defaultAction(int signal)
+{
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    return now.sa_handler == SIG_DFL;
+}
+
+struct SignalKey {
+    EventLoop &loop;
+    Key key()
+    {
+        return {[this](std::function<void()> handler) { return loop.onSignal(SIGUSR1, std::move(handler)); },
+                [] {
+                    // Sent only where something takes it: the default action ends the process.
+                    if (!defaultAction(SIGUSR1))
+                        kill(getpid(), SIGUSR1);
+                },
+                [] { return defaultAction(SIGUSR1); }};
+    }
+};
+
+// The application's end of an event channel, sending the serial Break request.
+struct BreakRequestKey {
+    EventLoop &loop;
+    std::unique_ptr<kit::HelperEventChannel> app;
+    std::unique_ptr<helper::EventClient> client;
+
+    explicit BreakRequestKey(EventLoop &loop) : loop(loop)
+    {
+        int fds[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        app = std::make_unique<kit::HelperEventChannel>(fds[0], -1);
+        client = std::make_unique<helper::EventClient>(loop, fds[1], helper::NativeFlags{});
+    }
+    void send()
+    {
+        const auto &frame = kit::SerialBreakCommand::frame;
+        app->respond(kit::ByteView(frame.data(), frame.size()));
+    }
+    Key key()
+    {
+        return {[this](std::function<void()> handler) {
+                    return client->onSerialBreakRequest(std::move(handler));
+                },
+                [this] { send(); },
+                [this] {
+                    // Taken by the client in one turn; no handler records it.
+                    send();
+                    oneTurn(loop);
+                    return true;
+                }};
+    }
+};
+
+// Fires the key and serves the loop until a handler recorded its name; the name.
+std::string fired(EventLoop &loop, const Key &key, std::vector<std::string> &calls)
+{
+    const std::size_t before = calls.size();
+    key.fire();
+    bool expired = false;
+    const Registration patience = loop.after(std::chrono::seconds(10), [&expired] { expired = true; });
+    loop.runUntil([&] { return calls.size() > before || expired; });
+    return calls.size() > before ? calls.back() : "nobody";
+}
+
+TEST(HelperEventLoop, TheNewestRegistrationOfAKeyActsAndTheOlderComesBackWhenItGoes)
+{
+    for (int kind = 0; kind < 3; kind++) {
+        EventLoop loop;
+        DescriptorKey descriptor{loop, {}};
+        SignalKey signal{loop};
+        BreakRequestKey request(loop);
+        const std::pair<const char *, Key> keys[] = {{"a descriptor's watch", descriptor.key()},
+                                                     {"a signal's action", signal.key()},
+                                                     {"the client's Break request", request.key()}};
+        const auto &[what, key] = keys[kind];
+        SCOPED_TRACE(what);
+        std::vector<std::string> calls;
+        auto handler = [&calls](std::string name) { return [&calls, name] { calls.push_back(name); }; };
+
+        Registration first = key.add(handler("first"));
+        EXPECT_EQ(fired(loop, key, calls), "first");
+        Registration second = key.add(handler("second"));
+        EXPECT_EQ(fired(loop, key, calls), "second");
+        second.reset();
+        EXPECT_EQ(fired(loop, key, calls), "first") << "the older did not come back";
+        second = key.add(handler("third"));
+        first.reset(); // the older goes beneath the newer
+        EXPECT_EQ(fired(loop, key, calls), "third");
+        second.reset();
+        EXPECT_TRUE(key.unheld()) << "still held once every handle went";
+        EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "first", "third"}));
+    }
+}
+
+// Each kind, registered and then undone before what it waits for comes: it is never called.
+TEST(HelperEventLoop, NothingIsCalledOnceItsHandleWent)
+{
+    struct Participant : helper::PollParticipant {
+        int collected = 0;
+        void collect(std::vector<pollfd> &) override { collected++; }
+        void dispatch(std::span<const pollfd>) override {}
+    };
+    EventLoop loop;
+    Pipe pipe;
+    Participant participant;
+    int calls = 0;
+    {
+        const Registration watched = loop.watch(pipe.fds[0], POLLIN, [&calls](short) { calls++; });
+        const Registration timer = loop.after(std::chrono::milliseconds(0), [&calls] { calls++; });
+        const Registration signal = loop.onSignal(SIGUSR2, [&calls] { calls++; });
+        const Registration joined = loop.join(participant);
+        oneTurn(loop);
+        EXPECT_EQ(participant.collected, 1);
+        EXPECT_EQ(calls, 1); // the timer
+        // Both wait for the loop's next turn, after their handles went.
+        pipe.put();
+        kill(getpid(), SIGUSR2);
+    }
+    oneTurn(loop);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(participant.collected, 1);
+    EXPECT_TRUE(defaultAction(SIGUSR2));
+
+    // A moved handle holds the registration alone; one moved over undoes what it held.
+    Registration moved;
+    {
+        Registration timer = loop.after(std::chrono::milliseconds(0), [&calls] { calls += 10; });
+        Registration constructed(std::move(timer));
+        moved = std::move(constructed);
+    }
+    Registration replaced = loop.after(std::chrono::milliseconds(0), [&calls] { calls += 100; });
+    replaced = loop.after(std::chrono::milliseconds(0), [&calls] { calls += 1000; });
+    oneTurn(loop);
+    EXPECT_EQ(calls, 1 + 10 + 1000);
+}
+
+// A handler may undo its own registration while it runs, or renew it (a keepalive's timer).
+TEST(HelperEventLoop, AHandlerMayUndoOrRenewItsOwnRegistration)
+{
+    EventLoop loop;
+    Pipe pipe;
+    int watchCalls = 0;
+    Registration watched;
+    watched = loop.watch(pipe.fds[0], POLLIN, [&](short) {
+        watchCalls++;
+        watched.reset();
+    });
+    pipe.put();
+    oneTurn(loop);
+    oneTurn(loop);
+    EXPECT_EQ(watchCalls, 1);
+
+    int ticks = 0;
+    Registration keepalive;
+    std::function<void()> tick = [&] {
+        if (++ticks < 3)
+            keepalive = loop.after(std::chrono::milliseconds(1), tick);
+    };
+    keepalive = loop.after(std::chrono::milliseconds(1), tick);
+    const Registration patience = loop.after(std::chrono::seconds(10), [&loop] { loop.stop(1); });
+    ASSERT_NO_THROW(loop.runUntil([&] { return ticks == 3; }));
+}
+
+} // namespace
