@@ -4,8 +4,9 @@
  * most one host-key, authentication or warning prompt pending, identifiers strictly increasing.
  * Any violation closes the channel, drops the prompts and, when the session answers SSH prompts,
  * stops the session. A channel that closes under a prompt drops it too; the session is stopped
- * then only when its helper has not ended on its own within helperEndGrace. It also runs the rekey and serial Break commands (one DeadlineCommand each),
- * on an injectable clock, and sends the user's answers. TerminalSession owns one and wires its hooks.
+ * then only when its helper has not ended on its own within helperEndGrace. It also runs the rekey
+ * and serial Break commands (one DeadlineCommand each), on an injectable clock, and sends the
+ * user's answers. TerminalSession owns one and wires its hooks.
  */
 #pragma once
 
@@ -73,7 +74,7 @@ public:
     // separately, the channel closes.
     void resetForStop();
     void closeChannel();
-    // The session ended: a prompt can no longer be answered, and the helper waited for is gone.
+    // The session ended: a prompt can no longer be answered, and no helper's end is awaited.
     void dropPrompts();
 
     bool canRepeatKeyExchange() const;
