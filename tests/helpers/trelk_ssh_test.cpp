@@ -274,7 +274,11 @@ TEST_F(TrelkSsh, AKeyLoginAsksToBeginBeforeAShell)
         // Asked after the login, before the shell.
         const std::string log = events(trelk);
         EXPECT_NE(log.find("Access granted"), std::string::npos) << log;
-        EXPECT_EQ(log.find("Session start cancelled") != std::string::npos, cancel) << log;
+        // A cancel is told once on the terminal too, a whole line, as every other cancel is.
+        EXPECT_EQ(lineCount(log, "Session start cancelled"), cancel ? 1u : 0u) << log;
+        EXPECT_EQ(occurrences(trelk.output(), "Session start cancelled"), cancel ? 1u : 0u) << trelk.output();
+        EXPECT_EQ(occurrences(trelk.output(), "Session start cancelled\r\n"), cancel ? 1u : 0u)
+            << trelk.output();
         EXPECT_EQ(log.find("Started a shell/command") != std::string::npos, !cancel) << log;
     }
 }

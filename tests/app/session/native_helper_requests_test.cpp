@@ -70,6 +70,7 @@ struct NativeRequests : ::testing::Test {
     std::vector<std::string> events;
     int stops = 0;
     bool running = true;
+    bool helperEnded = false;
     NativeHelperRequests requests{{[this](std::string_view line) { events.emplace_back(line); },
                                    [this] {
                                        ++stops;
@@ -77,7 +78,7 @@ struct NativeRequests : ::testing::Test {
                                        requests.resetForStop();
                                        requests.closeChannel();
                                    },
-                                   [this] { return running; }},
+                                   [this] { return running; }, [this] { return helperEnded; }},
                                   [this] { return now; }};
 
     void start(NativePermissions permissions)
@@ -350,16 +351,34 @@ TEST_F(NativeRequests, WarningAnswersAndTheirCancel)
               (kit::ApplicationMessage::Value{kit::ApplicationMessage::AlgorithmWarningDecision{2, false}}));
 }
 
-TEST_F(NativeRequests, HelperThatGoesAwayWithAPromptShownStopsTheSession)
+// The prompt goes with the channel at once; the helper then has the grace to end on its own,
+// and one still running after it is stopped, once.
+TEST_F(NativeRequests, HelperThatGoesAwayWithAPromptShownIsStoppedUnlessItEnds)
 {
-    start(sshSession);
-    sendAndTick(hostKeyRequest(1));
-    ASSERT_TRUE(requests.hostKeyRequest());
-    helper->close();
-    requests.tick();
-    EXPECT_FALSE(requests.hostKeyRequest());
-    EXPECT_FALSE(requests.channelOpen());
-    EXPECT_EQ(stops, 1);
+    for (bool ends : {false, true}) {
+        SCOPED_TRACE(ends ? "the helper ends" : "the helper runs on");
+        kit_test::SocketPair fresh;
+        stops = 0;
+        running = true;
+        helperEnded = false;
+        helper.emplace(fresh.release(1));
+        requests.begin(kit::HelperEventChannel(fresh.release(0), -1), sshSession);
+        sendAndTick(hostKeyRequest(1));
+        ASSERT_TRUE(requests.hostKeyRequest());
+        helper->close();
+        requests.tick();
+        EXPECT_FALSE(requests.hostKeyRequest());
+        EXPECT_FALSE(requests.channelOpen());
+        now += NativeHelperRequests::helperEndGrace - 1ms;
+        requests.tick();
+        EXPECT_EQ(stops, 0);
+        helperEnded = ends;
+        now += 1ms;
+        requests.tick();
+        now += NativeHelperRequests::helperEndGrace;
+        requests.tick();
+        EXPECT_EQ(stops, ends ? 0 : 1);
+    }
 }
 
 TEST_F(NativeRequests, RekeyResultsByStatus)

@@ -4,6 +4,7 @@
  * prompt reaching the helper, and event lines in the session's log.
  */
 #include "../qt_application.h"
+#include "event_count.h"
 #include "session_test_support.h"
 #include "session_ticks.h"
 
@@ -162,13 +163,45 @@ TEST(SessionNativeRequests, AnsweredHostKeyReachesTheHelperAndEventLinesAreLogge
     EXPECT_TRUE(session.nativeRequests().cancelledSSHDialog());
 }
 
-TEST(SessionNativeRequests, HelperThatExitsWithAPromptShownStopsTheSession)
+// The helper's half of the channel ends under a prompt. A helper whose connection ended withdraws
+// its question so, says why on its terminal and exits once the session has closed its half: the
+// session ends as at any helper's end, claiming no disconnect. One that only lost its channel and
+// runs on is stopped.
+TEST(SessionNativeRequests, APromptGoneWithItsChannelEndsTheSessionAsTheHelperDid)
 {
-    FakeHelperSession fake(app_test::sshLaunchFlags(), {sendStep(hostKeyRequest(1)), "close"});
-    app::TerminalSession &session = *fake.session;
-    ASSERT_TRUE(app_test::waitUntil([&] { return session.state() == "Disconnected"; }, 10s))
-        << session.state();
-    EXPECT_FALSE(session.nativeRequests().hostKeyRequest());
+    const std::string fatal = "FATAL ERROR: Server closed network connection";
+    struct Case {
+        const char *name;
+        std::vector<std::string> steps;
+        std::string end;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"withdrawn by the helper's end",
+         {sendStep(hostKeyRequest(1)), "print:" + fatal, "shut", "exit:1"},
+         "Session ended (1)",
+         false},
+        {"the channel lost under a running helper",
+         {sendStep(hostKeyRequest(1)), "close"},
+         "Disconnected",
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHelperSession fake(app_test::sshLaunchFlags(), c.steps);
+        app::TerminalSession &session = *fake.session;
+        ASSERT_TRUE(
+            app_test::waitUntil([&] { return !session.isRunning() && !session.hasChildProcess(); }, 10s))
+            << session.state();
+        EXPECT_EQ(session.state(), c.end);
+        EXPECT_FALSE(session.nativeRequests().hostKeyRequest());
+        EXPECT_TRUE(fake.logged("SSH host-key verification requested")) << session.eventLog().text();
+        EXPECT_EQ(app_test::eventCount(session, c.end), 1) << session.eventLog().text();
+        EXPECT_EQ(fake.logged("Disconnect requested"), c.stopped) << session.eventLog().text();
+        EXPECT_EQ(fake.logged("Disconnected"), c.stopped) << session.eventLog().text();
+        // Nothing the helper said before it ended is thrown away.
+        EXPECT_EQ(session.copy(true).find(fatal) != std::string::npos, !c.stopped) << session.copy(true);
+    }
 }
 
 } // namespace

@@ -4,7 +4,8 @@
  * the peer, trelk's event lines reach the session's log, and the peer's close ends the session;
  * the terminal's reply to the peer's request goes out once, however trelk echoes locally. Over
  * SSH to python3-asyncssh, the second step of a two-step login cancelled in the application is
- * one line of the session's log.
+ * one line of the session's log, and a server that leaves while the password is asked ends the
+ * session with trelk's reason on the screen.
  */
 #include "../../helpers/support/sshd_server.h"
 #include "../qt_application.h"
@@ -102,6 +103,26 @@ bool endsWithin10s(const app::TerminalSession &session)
     return app_test::waitUntil([&] { return session.state() == "Session ended"; }, 10s);
 }
 
+// Starts trelk for an SSH login as "partial" to the asyncssh server, the application answering
+// natively.
+void launchPartialLogin(app::TerminalSession &session, const sshtest::AsyncsshServer &server)
+{
+    app::LaunchRequest request = app_test::launchRequest(
+        trelk, {"-ssh", "-P", std::to_string(server.port()), "-l", "partial", "-noagent", "-N", "127.0.0.1"},
+        "SSH");
+    request.flags = app_test::sshLaunchFlags();
+    session.launch(request, {{"PATH", "/usr/bin:/bin"}});
+}
+
+// Accepts the server's key and an algorithm warning once, as a user would.
+void acceptTheServer(app::NativeHelperRequests &requests)
+{
+    if (const kit::SSHHostKeyRequest *hostKey = requests.hostKeyRequest())
+        requests.respondToHostKey(hostKey->id, kit::SSHHostKeyDecision::connectOnce);
+    if (const kit::SSHAlgorithmWarning *warning = requests.algorithmWarning())
+        requests.respondToAlgorithmWarning(warning->id, true);
+}
+
 TEST(TrelkSession, RawConnectionToALocalPeer)
 {
     Peer peer;
@@ -162,20 +183,13 @@ TEST(TrelkSession, ACancelledSecondLoginStepIsLoggedOnce)
     ASSERT_TRUE(server.running());
     app_test::ensureApplication();
     app::TerminalSession session(kit::TerminalOptions{});
-    app::LaunchRequest request = app_test::launchRequest(
-        trelk, {"-ssh", "-P", std::to_string(server.port()), "-l", "partial", "-noagent", "-N", "127.0.0.1"},
-        "SSH");
-    request.flags = app_test::sshLaunchFlags();
-    session.launch(request, {{"PATH", "/usr/bin:/bin"}});
+    launchPartialLogin(session, server);
     const std::string password = "letmein";
     int prompts = 0;
     const bool ended = app_test::waitUntil(
         [&] {
             app::NativeHelperRequests &requests = session.nativeRequests();
-            if (const kit::SSHHostKeyRequest *hostKey = requests.hostKeyRequest())
-                requests.respondToHostKey(hostKey->id, kit::SSHHostKeyDecision::connectOnce);
-            if (const kit::SSHAlgorithmWarning *warning = requests.algorithmWarning())
-                requests.respondToAlgorithmWarning(warning->id, true);
+            acceptTheServer(requests);
             if (const kit::SSHAuthenticationRequest *prompt = requests.authenticationRequest())
                 requests.respondToAuthentication(
                     prompt->id, prompts++ == 0 ? std::optional(std::span(&password, 1)) : std::nullopt);
@@ -186,6 +200,38 @@ TEST(TrelkSession, ACancelledSecondLoginStepIsLoggedOnce)
     EXPECT_EQ(prompts, 2) << session.eventLog().text();
     EXPECT_TRUE(logged(session, "Password accepted")) << session.eventLog().text();
     EXPECT_EQ(app_test::eventCount(session, "Authentication cancelled"), 1) << session.eventLog().text();
+}
+
+// The server goes while the application asks for the password: the sheet's question is withdrawn
+// and the session ends as at any of trelk's ends, its reason on the screen, with no disconnect
+// the user did not ask for.
+TEST(TrelkSession, AServerThatLeavesDuringThePasswordPromptEndsTheSessionWithTrelksReason)
+{
+    std::optional<sshtest::AsyncsshServer> server(std::in_place, 0, "auth");
+    ASSERT_TRUE(server->running());
+    app_test::ensureApplication();
+    app::TerminalSession session(kit::TerminalOptions{});
+    std::optional<int> exitStatus;
+    session.onExit = [&](int status) { exitStatus = status; };
+    launchPartialLogin(session, *server);
+    const bool asked = app_test::waitUntil(
+        [&] {
+            acceptTheServer(session.nativeRequests());
+            return session.nativeRequests().authenticationRequest() != nullptr || !session.isRunning();
+        },
+        30s);
+    ASSERT_TRUE(asked && session.isRunning()) << session.state() << "\n" << session.eventLog().text();
+    server.reset();
+    ASSERT_TRUE(app_test::waitUntil([&] { return !session.hasChildProcess(); }, 30s))
+        << session.state() << "\n"
+        << session.eventLog().text();
+    EXPECT_FALSE(session.nativeRequests().authenticationRequest());
+    EXPECT_EQ(session.state(), "Session ended (1)") << session.eventLog().text();
+    EXPECT_EQ(exitStatus, 1);
+    EXPECT_EQ(app_test::eventCount(session, "Session ended (1)"), 1) << session.eventLog().text();
+    EXPECT_FALSE(logged(session, "Disconnect requested")) << session.eventLog().text();
+    EXPECT_FALSE(logged(session, "Disconnected")) << session.eventLog().text();
+    EXPECT_NE(session.copy(true).find("FATAL ERROR: "), std::string::npos) << session.copy(true);
 }
 
 } // namespace

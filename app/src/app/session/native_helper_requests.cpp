@@ -200,7 +200,7 @@ void NativeHelperRequests::begin(std::optional<kit::HelperEventChannel> channel,
     channel_ = std::move(channel);
     permissions_ = std::move(permissions);
     lastSSHRequestID_ = 0;
-    setPrompt({});
+    dropPrompts();
     cancelledSSHDialog_ = false;
     apply(rekey_, rekey_.reset());
     apply(serialBreak_, serialBreak_.reset());
@@ -226,10 +226,21 @@ void NativeHelperRequests::tick()
     }
     checkDeadlines();
     if (channel_ && !channelOpen() && promptPending()) {
-        // A prompt that can no longer be answered ends the connection.
+        // A prompt that can no longer be answered ends the connection: by the helper's own end,
+        // whose reason its terminal shows, or by a stop once the grace has passed.
         setPrompt({});
-        hooks_.stopSession();
+        helperEndDeadline_ = uptime_() + helperEndGrace;
     }
+    stopUnlessHelperEnded();
+}
+
+void NativeHelperRequests::stopUnlessHelperEnded()
+{
+    if (!helperEndDeadline_ || uptime_() < *helperEndDeadline_)
+        return;
+    helperEndDeadline_.reset();
+    if (!hooks_.helperEnded())
+        hooks_.stopSession();
 }
 
 std::optional<std::string> NativeHelperRequests::handle(const kit::HelperMessage &message)
@@ -285,7 +296,7 @@ void NativeHelperRequests::resetForStop()
 {
     apply(rekey_, rekey_.stop());
     apply(serialBreak_, serialBreak_.stop());
-    setPrompt({});
+    dropPrompts();
 }
 
 void NativeHelperRequests::closeChannel()
@@ -294,7 +305,11 @@ void NativeHelperRequests::closeChannel()
         channel_->close();
 }
 
-void NativeHelperRequests::dropPrompts() { setPrompt({}); }
+void NativeHelperRequests::dropPrompts()
+{
+    setPrompt({});
+    helperEndDeadline_.reset();
+}
 
 bool NativeHelperRequests::proxyIs(kit::ProxyMethod method) const
 {

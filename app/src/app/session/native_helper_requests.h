@@ -3,8 +3,10 @@
  * Each tick it polls the channel and checks every message against what the launch allowed: at
  * most one host-key, authentication or warning prompt pending, identifiers strictly increasing.
  * Any violation closes the channel, drops the prompts and, when the session answers SSH prompts,
- * stops the session. It also runs the rekey and serial Break commands (one DeadlineCommand each),
- * on an injectable clock, and sends the user's answers. TerminalSession owns one and wires its hooks.
+ * stops the session. A channel that closes under a prompt drops it too; the session is stopped
+ * then only when its helper has not ended on its own within helperEndGrace. It also runs the rekey
+ * and serial Break commands (one DeadlineCommand each), on an injectable clock, and sends the
+ * user's answers. TerminalSession owns one and wires its hooks.
  */
 #pragma once
 
@@ -42,13 +44,20 @@ class NativeHelperRequests : public QObject {
 public:
     using Clock = DeadlineCommand::Clock;
 
-    // What the session lends: its event log (each line with the current date), its stop(), and
-    // whether its child runs.
+    // What the session lends: its event log (each line with the current date), its stop(),
+    // whether its child runs, and whether its child has ended (reaped then, its output still to
+    // be read).
     struct SessionHooks {
         std::function<void(std::string_view)> appendEvent;
         std::function<void()> stopSession;
         std::function<bool()> isRunning;
+        std::function<bool()> helperEnded;
     };
+
+    // A helper whose connection ended while it asked withdraws the question by ending its half of
+    // the channel, waits for ours to close, and exits with its reason on the terminal. One still
+    // running this long after its channel closed under a prompt lost only the channel.
+    static constexpr auto helperEndGrace = std::chrono::seconds(2);
 
     explicit NativeHelperRequests(SessionHooks hooks, std::function<Clock::time_point()> uptime = Clock::now,
                                   QObject *parent = nullptr);
@@ -58,13 +67,14 @@ public:
     void begin(std::optional<kit::HelperEventChannel> channel, NativePermissions permissions);
 
     // The tick's step: poll and handle the messages, then the deadlines, then a closed channel
-    // with a prompt still shown. Never throws.
+    // with a prompt still shown, and the wait for its helper's end. Never throws.
     void tick();
 
-    // stop(): rekey, Break and prompts back to nothing; then, separately, the channel closes.
+    // stop(): rekey, Break, prompts and the wait for the helper's end back to nothing; then,
+    // separately, the channel closes.
     void resetForStop();
     void closeChannel();
-    // The session ended: a prompt can no longer be answered.
+    // The session ended: a prompt can no longer be answered, and no helper's end is awaited.
     void dropPrompts();
 
     bool canRepeatKeyExchange() const;
@@ -118,6 +128,8 @@ private:
     bool sendCommand(DeadlineCommand &command);
     void failChannel(std::string_view reason);
     void checkDeadlines();
+    // Past helperEndGrace after a prompt was withdrawn, a helper still running is stopped.
+    void stopUnlessHelperEnded();
     bool promptPending() const { return !std::holds_alternative<std::monostate>(prompt_); }
     bool proxyIs(kit::ProxyMethod method) const;
     // Writes one frame; the failure's text when it could not be written.
@@ -135,6 +147,8 @@ private:
     std::uint32_t lastSSHRequestID_ = 0;
     Prompt prompt_;
     bool cancelledSSHDialog_ = false;
+    // Set while a helper whose prompt went with its channel is given time to end on its own.
+    std::optional<Clock::time_point> helperEndDeadline_;
     DeadlineCommand rekey_;
     DeadlineCommand serialBreak_;
 };

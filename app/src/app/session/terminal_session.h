@@ -134,7 +134,8 @@ public:
     // still there; without a child only the input and the log are finished.
     void stop();
     void reportRestartFailure(const std::string &message);
-    // For quitting, after stop(): true once no child is left, reaping one that has ended.
+    // True once no child is left, reaping one that has ended: for quitting, after stop(), and
+    // for a helper whose prompt went with its channel.
     bool reapEndedChild();
     // For quitting: kills a child that is still there and waits for it.
     void killChild();
@@ -267,7 +268,8 @@ private:
     std::optional<std::string> sshServerIdentity_;
     std::optional<winsize> verificationInitialPTYSize_;
     NativeHelperRequests nativeRequests_{{[this](std::string_view line) { appendEvent(line); },
-                                          [this] { stop(); }, [this] { return isRunning_; }},
+                                          [this] { stop(); }, [this] { return isRunning_; },
+                                          [this] { return reapEndedChild(); }},
                                          NativeHelperRequests::Clock::now};
 };
 

@@ -112,7 +112,7 @@ void SshBackend::askToBegin(bool answeredPrompts)
     request.name = "Access granted";
     request.prompts = {{"Press Return to begin session. ", false}};
     if (!prompter.ask(request)) {
-        events_.logEnd("Session start cancelled");
+        events_.reportEnd("Session start cancelled");
         throw helper::HelperExit{1};
     }
 }
