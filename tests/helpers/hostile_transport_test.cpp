@@ -1,7 +1,8 @@
 /*
  * The library's transport in process against the hostile python3 server
- * (fixtures/hostile_ssh_server.py): nothing is read while the host key waits for a decision (only
- * the server's hang-up is watched) and little may be buffered before NEWKEYS, a hold asked
+ * (fixtures/hostile_ssh_server.py): while the host key waits for a decision reading stops once
+ * what the transport keeps behind the server's NEWKEYS is full (then only the server's hang-up is
+ * watched) and little more may be buffered, a hold asked
  * partway through a long compressed read stops it after the call that decoded the events, a
  * re-exchange the server never completes ends at its deadline, which stands still while reading
  * is held, and one due during a hold
@@ -32,19 +33,23 @@ using trelktest::PeerServer;
 
 const char *const kHostile = "hostile_ssh_server.py";
 
-TEST(HostileTransport, NothingIsReadWhileTheHostKeyWaitsAndLittleMayWaitUnkeyed)
+TEST(HostileTransport, ReadingStopsAtWhatTheHostKeysWaitKeepsAndLittleMoreMayWait)
 {
     PeerServer server("pretrust-flood", {}, kHostile);
     TestClient c(server.port(), TransportConfig{}, HostKeyPolicy::Hold);
     ASSERT_TRUE(c.runUntil([&] { return c.offer.has_value(); }, 30000)) << c.logs();
-    EXPECT_FALSE(c.transport().wantsInput());
+    // The flood behind the server's NEWKEYS is read until the transport keeps its bound of it.
+    ASSERT_TRUE(c.runUntil([&] { return !c.transport().wantsInput(); }, 30000)) << c.logs();
+    EXPECT_FALSE(c.transport().closed());
     EXPECT_EQ(c.driver().events() & POLLIN, 0);
     // Only the server's hang-up is watched for.
     EXPECT_EQ(c.driver().pollEntry().fd, c.driver().fd());
     EXPECT_EQ(c.driver().pollEntry().events, POLLRDHUP);
-    EXPECT_TRUE(server.report(60000).value("stalled", false));
+    nlohmann::json report = server.report(60000);
+    EXPECT_TRUE(report.value("stalled", false)) << report.dump();
+    EXPECT_GE(report.value("sent", size_t{0}), Transport::keptForHostKey) << report.dump();
 
-    // Bytes pushed in regardless: beyond two packets' worth before NEWKEYS is a protocol error.
+    // Bytes pushed in regardless: beyond two packets' worth more is a protocol error.
     c.transport().receive(Bytes(2 * maxPacket + 1, 0x55));
     ASSERT_TRUE(c.runUntil([&] { return c.closed.has_value(); }, 5000));
     EXPECT_EQ(c.closed->error, Error::protocol);
