@@ -2,13 +2,12 @@
  * The library's transport in process against the hostile python3 server
  * (fixtures/hostile_ssh_server.py): while the host key waits for a decision reading stops once
  * what the transport keeps behind the server's NEWKEYS is full (then only the server's hang-up is
- * watched) and little more may be buffered, a hold asked
- * partway through a long compressed read stops it after the call that decoded the events, a
- * re-exchange the server never completes ends at its deadline, which stands still while reading
- * is held, and one due during a hold
- * waits for the server to pause (a minute of reading at most; a pause since the hold will do),
- * extension information after authentication ends the connection; and the re-exchange forced
- * whatever the configured limits.
+ * watched) and little more may be buffered, and what it kept is decoded once the key is
+ * accepted; a hold asked partway through a long compressed read stops it after the call that
+ * decoded the events, a re-exchange the server never completes ends at its deadline, which stands
+ * still while reading is held, and one due during a hold waits for the server to pause (a minute
+ * of reading at most; a pause since the hold will do), extension information after
+ * authentication ends the connection; and the re-exchange forced whatever the configured limits.
  */
 #include <gtest/gtest.h>
 
@@ -121,6 +120,30 @@ int unread(int fd)
 {
     int n = 0;
     return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+
+// What the host key's wait kept behind the server's NEWKEYS, read whole while the question was
+// open, is decoded once the key is accepted, every message of it, and the login goes on.
+TEST(HostileTransport, WhatTheHostKeysWaitKeptIsDecodedOnceTheKeyIsAccepted)
+{
+    constexpr int kDebugs = 20000; // about 1.3 MiB, many reads and many calls' decoding
+    sshtest::TempDir dir;
+    const std::string go = dir.file("go");
+    PeerServer server("connection",
+                      {"--reply-acts", "debugs,pause", "--count", std::to_string(kDebugs), "--go", go},
+                      kHostile);
+    TestClient c(server.port(), TransportConfig{}, HostKeyPolicy::Hold);
+    ASSERT_TRUE(c.runUntil(
+        [&] { return c.offer && server.peek().value("pauses", 0) == 1 && unread(c.driver().fd()) == 0; },
+        30000))
+        << c.logs();
+    c.transport().acceptHostKey();
+    std::ofstream(go + ".1") << "go\n";
+    const std::string line = "Server debug message: done";
+    const auto shown = [&] { return std::count(c.log_lines.begin(), c.log_lines.end(), line); };
+    ASSERT_TRUE(c.runUntil([&] { return c.ready && shown() == kDebugs; }, 30000)) << shown();
+    EXPECT_TRUE(c.serviceRequest("ssh-userauth"));
+    EXPECT_EQ(c.authNone("tester"), 52);
 }
 
 TEST(HostileTransport, AHoldAskedPartwayThroughALongCompressedReadStopsItWithinACall)
