@@ -2,7 +2,8 @@
  * The library's transport in process against the hostile python3 server
  * (fixtures/hostile_ssh_server.py): while the host key waits for a decision reading stops once
  * what the transport keeps behind the server's NEWKEYS is full (then only the server's hang-up is
- * watched) and little more may be buffered, and what it kept is decoded once the key is
+ * watched) and little more may be buffered, a hang-up behind packets still to decode waits for
+ * them (a DISCONNECT among them names the reason), and what was kept is decoded once the key is
  * accepted; a hold asked partway through a long compressed read stops it after the call that
  * decoded the events, a re-exchange the server never completes ends at its deadline, which stands
  * still while reading is held, and one due during a hold waits for the server to pause (a minute
@@ -11,12 +12,14 @@
  */
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iostream>
 
+#include "../shared/hex_text.h"
 #include "../shared/temp_dir.h"
 #include "support/test_client.h"
 #include "support/trelk_harness.h"
@@ -144,6 +147,43 @@ TEST(HostileTransport, WhatTheHostKeysWaitKeptIsDecodedOnceTheKeyIsAccepted)
     ASSERT_TRUE(c.runUntil([&] { return c.ready && shown() == kDebugs; }, 30000)) << shown();
     EXPECT_TRUE(c.serviceRequest("ssh-userauth"));
     EXPECT_EQ(c.authNone("tester"), 52);
+}
+
+// The server's hang-up has come, seen on the socket without reading it.
+bool hungUp(int fd)
+{
+    pollfd entry{fd, POLLRDHUP, 0};
+    return poll(&entry, 1, 0) == 1 && (entry.revents & POLLRDHUP) != 0;
+}
+
+// While the host key waits, a hold asked with received packets still to decode leaves the
+// server's hang-up behind them unwatched: the DISCONNECT among them is decoded first, once the
+// hold ends, and ends the connection with its reason.
+TEST(HostileTransport, AHangUpBehindPacketsWaitingToBeDecodedWaitsForThem)
+{
+    sshtest::TempDir dir;
+    const std::string go = dir.file("go");
+    // Two ignore messages larger than a call decodes, then the DISCONNECT and the hang-up.
+    PeerServer server("connection",
+                      {"--unkeyed-acts", "pause,ignores,disconnect,hang-up", "--text-size", "70000",
+                       "--count", "2", "--reason-hex", test_support::hex("done"), "--go", go},
+                      kHostile);
+    TestClient c(server.port(), TransportConfig{}, HostKeyPolicy::Hold);
+    ASSERT_TRUE(c.runUntil([&] { return c.offer && server.peek().value("pauses", 0) == 1; }, 30000))
+        << c.logs();
+    bool held = false;
+    c.hold_input = [&] { return held = held || c.transport().inputWaiting(); };
+    std::ofstream(go + ".1") << "go\n";
+    ASSERT_TRUE(c.runUntil([&] { return held && hungUp(c.driver().fd()); }, 30000)) << c.logs();
+    ASSERT_TRUE(c.transport().inputWaiting());
+    EXPECT_FALSE(c.transport().closed());
+    EXPECT_EQ(c.driver().pollEntry().fd, -1);
+
+    c.hold_input = nullptr;
+    c.driver().holdInput(false);
+    ASSERT_TRUE(c.runUntil([&] { return c.closed.has_value(); }, 10000)) << c.logs();
+    EXPECT_EQ(c.closed->error, Error::peerDisconnected);
+    EXPECT_EQ(c.closed->message, "Server sent disconnect message type 11 (by application): \"done\"");
 }
 
 TEST(HostileTransport, AHoldAskedPartwayThroughALongCompressedReadStopsItWithinACall)
