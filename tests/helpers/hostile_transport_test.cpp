@@ -1,23 +1,27 @@
 /*
  * The library's transport in process against the hostile python3 server
- * (fixtures/hostile_ssh_server.py): nothing is read while the host key waits for a decision (only
- * the server's hang-up is watched) and little may be buffered before NEWKEYS, a hold asked
- * partway through a long compressed read stops it after the call that decoded the events, a
- * re-exchange the server never completes ends at its deadline, which stands still while reading
- * is held, and one due during a hold
- * waits for the server to pause (a minute of reading at most; a pause since the hold will do),
- * extension information after authentication ends the connection; and the re-exchange forced
- * whatever the configured limits. Re-exchanges that repeat any before, of one set of algorithms
- * or of two in turn, are logged once and counted.
+ * (fixtures/hostile_ssh_server.py): while the host key waits for a decision reading stops once
+ * what the transport keeps behind the server's NEWKEYS is full (then only the server's hang-up is
+ * watched) and little more may be buffered, a hang-up behind packets still to decode waits for
+ * them (a DISCONNECT among them names the reason), and what was kept is decoded once the key is
+ * accepted; a hold asked partway through a long compressed read stops it after the call that
+ * decoded the events, a re-exchange the server never completes ends at its deadline, which stands
+ * still while reading is held, and one due during a hold waits for the server to pause (a minute
+ * of reading at most; a pause since the hold will do), extension information after
+ * authentication ends the connection; and the re-exchange forced whatever the configured limits.
+ * Re-exchanges that repeat any before, of one set of algorithms or of two in turn, are logged once
+ * and counted.
  */
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iostream>
 
+#include "../shared/hex_text.h"
 #include "../shared/temp_dir.h"
 #include "support/test_client.h"
 #include "support/trelk_harness.h"
@@ -33,19 +37,23 @@ using trelktest::PeerServer;
 
 const char *const kHostile = "hostile_ssh_server.py";
 
-TEST(HostileTransport, NothingIsReadWhileTheHostKeyWaitsAndLittleMayWaitUnkeyed)
+TEST(HostileTransport, ReadingStopsAtWhatTheHostKeysWaitKeepsAndLittleMoreMayWait)
 {
     PeerServer server("pretrust-flood", {}, kHostile);
     TestClient c(server.port(), TransportConfig{}, HostKeyPolicy::Hold);
     ASSERT_TRUE(c.runUntil([&] { return c.offer.has_value(); }, 30000)) << c.logs();
-    EXPECT_FALSE(c.transport().wantsInput());
+    // The flood behind the server's NEWKEYS is read until the transport keeps its bound of it.
+    ASSERT_TRUE(c.runUntil([&] { return !c.transport().wantsInput(); }, 30000)) << c.logs();
+    EXPECT_FALSE(c.transport().closed());
     EXPECT_EQ(c.driver().events() & POLLIN, 0);
     // Only the server's hang-up is watched for.
     EXPECT_EQ(c.driver().pollEntry().fd, c.driver().fd());
     EXPECT_EQ(c.driver().pollEntry().events, POLLRDHUP);
-    EXPECT_TRUE(server.report(60000).value("stalled", false));
+    nlohmann::json report = server.report(60000);
+    EXPECT_TRUE(report.value("stalled", false)) << report.dump();
+    EXPECT_GE(report.value("sent", size_t{0}), Transport::keptForHostKey) << report.dump();
 
-    // Bytes pushed in regardless: beyond two packets' worth before NEWKEYS is a protocol error.
+    // Bytes pushed in regardless: beyond two packets' worth more is a protocol error.
     c.transport().receive(Bytes(2 * maxPacket + 1, 0x55));
     ASSERT_TRUE(c.runUntil([&] { return c.closed.has_value(); }, 5000));
     EXPECT_EQ(c.closed->error, Error::protocol);
@@ -117,6 +125,67 @@ int unread(int fd)
 {
     int n = 0;
     return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+
+// What the host key's wait kept behind the server's NEWKEYS, read whole while the question was
+// open, is decoded once the key is accepted, every message of it, and the login goes on.
+TEST(HostileTransport, WhatTheHostKeysWaitKeptIsDecodedOnceTheKeyIsAccepted)
+{
+    constexpr int kDebugs = 20000; // about 1.3 MiB, many reads and many calls' decoding
+    sshtest::TempDir dir;
+    const std::string go = dir.file("go");
+    PeerServer server("connection",
+                      {"--reply-acts", "debugs,pause", "--count", std::to_string(kDebugs), "--go", go},
+                      kHostile);
+    TestClient c(server.port(), TransportConfig{}, HostKeyPolicy::Hold);
+    ASSERT_TRUE(c.runUntil(
+        [&] { return c.offer && server.peek().value("pauses", 0) == 1 && unread(c.driver().fd()) == 0; },
+        30000))
+        << c.logs();
+    c.transport().acceptHostKey();
+    std::ofstream(go + ".1") << "go\n";
+    const std::string line = "Server debug message: done";
+    const auto shown = [&] { return std::count(c.log_lines.begin(), c.log_lines.end(), line); };
+    ASSERT_TRUE(c.runUntil([&] { return c.ready && shown() == kDebugs; }, 30000)) << shown();
+    EXPECT_TRUE(c.serviceRequest("ssh-userauth"));
+    EXPECT_EQ(c.authNone("tester"), 52);
+}
+
+// The server's hang-up has come, seen on the socket without reading it.
+bool hungUp(int fd)
+{
+    pollfd entry{fd, POLLRDHUP, 0};
+    return poll(&entry, 1, 0) == 1 && (entry.revents & POLLRDHUP) != 0;
+}
+
+// While the host key waits, a hold asked with received packets still to decode leaves the
+// server's hang-up behind them unwatched: the DISCONNECT among them is decoded first, once the
+// hold ends, and ends the connection with its reason.
+TEST(HostileTransport, AHangUpBehindPacketsWaitingToBeDecodedWaitsForThem)
+{
+    sshtest::TempDir dir;
+    const std::string go = dir.file("go");
+    // Two ignore messages larger than a call decodes, then the DISCONNECT and the hang-up.
+    PeerServer server("connection",
+                      {"--unkeyed-acts", "pause,ignores,disconnect,hang-up", "--text-size", "70000",
+                       "--count", "2", "--reason-hex", test_support::hex("done"), "--go", go},
+                      kHostile);
+    TestClient c(server.port(), TransportConfig{}, HostKeyPolicy::Hold);
+    ASSERT_TRUE(c.runUntil([&] { return c.offer && server.peek().value("pauses", 0) == 1; }, 30000))
+        << c.logs();
+    bool held = false;
+    c.hold_input = [&] { return held = held || c.transport().inputWaiting(); };
+    std::ofstream(go + ".1") << "go\n";
+    ASSERT_TRUE(c.runUntil([&] { return held && hungUp(c.driver().fd()); }, 30000)) << c.logs();
+    ASSERT_TRUE(c.transport().inputWaiting());
+    EXPECT_FALSE(c.transport().closed());
+    EXPECT_EQ(c.driver().pollEntry().fd, -1);
+
+    c.hold_input = nullptr;
+    c.driver().holdInput(false);
+    ASSERT_TRUE(c.runUntil([&] { return c.closed.has_value(); }, 10000)) << c.logs();
+    EXPECT_EQ(c.closed->error, Error::peerDisconnected);
+    EXPECT_EQ(c.closed->message, "Server sent disconnect message type 11 (by application): \"done\"");
 }
 
 TEST(HostileTransport, AHoldAskedPartwayThroughALongCompressedReadStopsItWithinACall)

@@ -1,9 +1,11 @@
 /*
  * trelk against the hostile python3 server (fixtures/hostile_ssh_server.py) on a real event
- * channel: a flood while the host-key question is open and another while a password prompt is
- * open leave trelk's resident memory small, a server that hangs up while a question waits
- * withdraws it and ends the helper (trelk and vosk, the prompt natively or on the terminal, the
- * host-key question and the weak algorithm warning, the question before the session), channel messages before authentication end the
+ * channel: a flood while the host-key question or the algorithm warning is open and another while
+ * a password prompt is open leave trelk's resident memory small, a server that hangs up while a
+ * question waits withdraws it and ends the helper (trelk and vosk, the prompt natively or on the
+ * terminal, the host-key question and the weak algorithm warning, the question before the
+ * session), and while the host key waits so do a DISCONNECT before the server's NEWKEYS, with its
+ * reason, and a hang-up behind a few MiB after it; channel messages before authentication end the
  * connection, method names that would drive the terminal are shown only safely, the two failures
  * a CBC cipher conceals end it with DISCONNECTs of one size, a host key of a type not on record
  * gets the changed-key warning, a weak MAC is warned about, an agent that claims a 4 GiB reply
@@ -76,31 +78,70 @@ struct HoldingApplication {
     }
 };
 
-TEST(TrelkHostileServer, AFloodWhileTheHostKeyQuestionIsOpenIsNotRead)
-{
+// The two questions asked while the host key waits, and what makes the server's choice ask each.
+struct HostKeyQuestion {
+    const char *question;
+    std::vector<std::string> server;
+    bool (*asked)(const HoldingApplication &);
+};
+const HostKeyQuestion kHostKeyQuestions[] = {
+    {"the host-key question", {}, [](const HoldingApplication &app) { return app.hostKey.has_value(); }},
+    {"the weak algorithm warning",
+     {"--mac", "hmac-md5"},
+     [](const HoldingApplication &app) { return app.warning.has_value(); }},
+};
+
+// The hostile server in `mode`, each of its pauses waiting for the test's word.
+struct PausingServer {
+    PausingServer(const std::string &mode, std::vector<std::string> arguments)
+        : server(mode, withGo(std::move(arguments), dir.file("go")), kHostile)
+    {
+    }
+    // The server goes on from its pause `n`, counting from 1.
+    void goOn(int n) const { std::ofstream(dir.file("go") + "." + std::to_string(n)) << "go\n"; }
+
     sshtest::TempDir dir;
-    const std::string go = dir.file("go");
-    PeerServer server("pretrust-flood", {"--go", go}, kHostile);
-    HoldingApplication app;
-    TrelkProcess trelk(login(server.port()), nativeRequests, true);
-    trelk.onMessage = std::ref(app);
-    ASSERT_TRUE(trelk.waitUntil([&] { return app.hostKey.has_value(); }, 30000)) << events(trelk);
-    // The server stops once trelk has taken nothing for two seconds, or after 256 MiB, and keeps
-    // the connection open until trelk is measured: its hang-up would end trelk.
-    ASSERT_TRUE(trelk.waitUntil([&] { return server.peek().value("pauses", 0) == 1; }, 60000))
-        << events(trelk);
-    nlohmann::json report = server.peek();
-    EXPECT_TRUE(report.value("stalled", false)) << report.dump();
-    EXPECT_LT(report.value("sent", 0L), 64L << 20) << report.dump();
-    long resident = residentKiB(trelk.pid());
-    EXPECT_GT(resident, 0);
-    EXPECT_LT(resident, kResidentLimitKiB);
-    // And a crash meanwhile would dump no core.
-    EXPECT_EQ(procLine(trelk.pid(), "limits", "Max core file size"),
-              "Max core file size        0                    0                    bytes     ");
-    trelk.channel().respond(app.hostKey->response(kit::SSHHostKeyDecision::cancel));
-    EXPECT_EQ(trelk.waitExit(30000), 1);
-    std::ofstream(go + ".1") << "go\n";
+    PeerServer server;
+
+private:
+    static std::vector<std::string> withGo(std::vector<std::string> arguments, const std::string &go)
+    {
+        arguments.insert(arguments.end(), {"--go", go});
+        return arguments;
+    }
+};
+
+// Behind the server's NEWKEYS a few MiB are read while the host key waits, then no more.
+TEST(TrelkHostileServer, AFloodWhileTheHostKeyWaitsIsReadOnlyToABound)
+{
+    for (const HostKeyQuestion &c : kHostKeyQuestions) {
+        SCOPED_TRACE(c.question);
+        PausingServer paused("pretrust-flood", c.server);
+        PeerServer &server = paused.server;
+        HoldingApplication app;
+        TrelkProcess trelk(login(server.port()), nativeRequests, true);
+        trelk.onMessage = std::ref(app);
+        ASSERT_TRUE(trelk.waitUntil([&] { return c.asked(app); }, 30000)) << events(trelk);
+        // The server stops once trelk has taken nothing for two seconds, or after 256 MiB, and
+        // keeps the connection open until trelk is measured: its hang-up would end trelk.
+        ASSERT_TRUE(trelk.waitUntil([&] { return server.peek().value("pauses", 0) == 1; }, 60000))
+            << events(trelk);
+        nlohmann::json report = server.peek();
+        EXPECT_TRUE(report.value("stalled", false)) << report.dump();
+        EXPECT_LT(report.value("sent", 0L), 64L << 20) << report.dump();
+        long resident = residentKiB(trelk.pid());
+        EXPECT_GT(resident, 0);
+        EXPECT_LT(resident, kResidentLimitKiB);
+        // And a crash meanwhile would dump no core.
+        EXPECT_EQ(procLine(trelk.pid(), "limits", "Max core file size"),
+                  "Max core file size        0                    0                    bytes     ");
+        if (app.hostKey)
+            trelk.channel().respond(app.hostKey->response(kit::SSHHostKeyDecision::cancel));
+        else
+            trelk.channel().respond(app.warning->response(false));
+        EXPECT_EQ(trelk.waitExit(30000), 1);
+        paused.goOn(1);
+    }
 }
 
 TEST(TrelkHostileServer, AFloodWhileAPasswordPromptIsOpenStopsTheReading)
@@ -123,20 +164,25 @@ TEST(TrelkHostileServer, AFloodWhileAPasswordPromptIsOpenStopsTheReading)
 
 // The server hangs up while a question waits on the user: the question is withdrawn and the
 // helper ends at once with the connection's failure, on the terminal and as an event line, the
-// same for every helper on the route.
+// same for every helper on the route. While the host key waits the server's stream is read on:
+// a DISCONNECT before its NEWKEYS ends the question with its reason before the hang-up, and a
+// hang-up behind a few MiB of its messages after NEWKEYS is still seen.
 TEST(TrelkHostileServer, AQuestionWaitingWhenTheServerHangsUpIsWithdrawn)
 {
+    const std::string closed = "Server closed network connection";
     struct Case {
-        const char *question;
+        std::string question;
         const char *program;
-        std::vector<std::string> server; // the acts, ending with the server's pause and hang-up
+        // The acts, from the server's first pause on; a second pause waits until the helper has
+        // gone, then the server hangs up.
+        std::vector<std::string> server;
         std::vector<std::string> options; // the helper's, after the port and user
         HelperProcess::Environment environment;
         bool connectOnce; // the host-key question answered at once, or held as the question
         // Whether the question is up, from what the application holds and the terminal shows.
         std::function<bool(const HoldingApplication &, const std::string &output)> asked;
+        std::string sentence; // the helper's fatal line and event line
     };
-    const std::string sentence = "Server closed network connection";
     const auto prompted = [](const std::string &text) {
         return [text](const HoldingApplication &app, const std::string &) {
             return app.prompt && !app.prompt->prompts.empty() && app.prompt->prompts[0].text == text;
@@ -146,35 +192,41 @@ TEST(TrelkHostileServer, AQuestionWaitingWhenTheServerHangsUpIsWithdrawn)
     HelperProcess::Environment onTheTerminal = nativeRequests;
     onTheTerminal.erase("TIDEWELL_NATIVE_AUTH");
     sshtest::TempDir local;
-    const Case cases[] = {
-        {"the host-key question",
-         "trelk",
-         {"--reply-acts", "pause,hang-up"},
-         {"-ssh", "-noagent", "127.0.0.1"},
-         nativeRequests,
-         false,
-         [](const HoldingApplication &app, const std::string &) { return app.hostKey.has_value(); }},
-        {"the weak algorithm warning",
-         "trelk",
-         {"--mac", "hmac-md5", "--reply-acts", "pause,hang-up"},
-         {"-ssh", "-noagent", "127.0.0.1"},
-         nativeRequests,
-         false,
-         [](const HoldingApplication &app, const std::string &) { return app.warning.has_value(); }},
+    // How the server ends while the host key waits, and the helper's sentence for it.
+    struct HostKeyEnd {
+        const char *how;
+        std::vector<std::string> server;
+        std::string sentence;
+    };
+    const HostKeyEnd hostKeyEnds[] = {
+        {"hangs up", {"--reply-acts", "pause,hang-up"}, closed},
+        {"disconnects before its NEWKEYS",
+         {"--unkeyed-acts", "pause,disconnect,pause,hang-up"},
+         "Server sent disconnect message type 11 (by application): \"done\""},
+        {"hangs up behind 256 KiB of ignore messages",
+         {"--reply-acts", "pause,ignores,hang-up", "--text-size", "1024", "--count", "256"},
+         closed},
+        {"disconnects and hangs up behind 44,736 small debug messages",
+         {"--reply-acts", "pause,debugs,disconnect,hang-up", "--count", "44736"},
+         closed},
+    };
+    std::vector<Case> cases{
         {"the begin-session question",
          "trelk",
          {"--acts", "pause,hang-up"},
          {"-ssh", "-noagent", "127.0.0.1"},
          nativeRequests,
          true,
-         prompted("Press Return to begin session. ")},
+         prompted("Press Return to begin session. "),
+         closed},
         {"a password prompt",
          "trelk",
          {"--login-acts", "want-password,pause,hang-up"},
          {"-ssh", "-noagent", "-N", "127.0.0.1"},
          nativeRequests,
          true,
-         prompted(password)},
+         prompted(password),
+         closed},
         {"a password prompt on the terminal",
          "trelk",
          {"--login-acts", "want-password,pause,hang-up"},
@@ -183,22 +235,36 @@ TEST(TrelkHostileServer, AQuestionWaitingWhenTheServerHangsUpIsWithdrawn)
          true,
          [&](const HoldingApplication &, const std::string &output) {
              return output.find(password) != std::string::npos;
-         }},
+         },
+         closed},
         {"the copy helper's password prompt",
          "vosk",
          {"--login-acts", "want-password,pause,hang-up"},
          {"-sftp", "-noagent", "127.0.0.1:/file", local.file("copied")},
          copyEnvironment(),
          true,
-         prompted(password)},
+         prompted(password),
+         closed},
     };
+    for (const HostKeyQuestion &question : kHostKeyQuestions)
+        for (const HostKeyEnd &end : hostKeyEnds) {
+            std::vector<std::string> server = question.server;
+            server.insert(server.end(), end.server.begin(), end.server.end());
+            cases.push_back({std::string(question.question) + "; the server " + end.how,
+                             "trelk",
+                             server,
+                             {"-ssh", "-noagent", "127.0.0.1"},
+                             nativeRequests,
+                             false,
+                             [asked = question.asked](const HoldingApplication &app, const std::string &) {
+                                 return asked(app);
+                             },
+                             end.sentence});
+        }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.question);
-        sshtest::TempDir dir;
-        const std::string go = dir.file("go");
-        std::vector<std::string> serverArguments = c.server;
-        serverArguments.insert(serverArguments.end(), {"--go", go});
-        PeerServer server("connection", serverArguments, kHostile);
+        PausingServer paused("connection", c.server);
+        PeerServer &server = paused.server;
         std::vector<std::string> arguments{"-P", std::to_string(server.port()), "-l", "tester"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         HoldingApplication app;
@@ -208,11 +274,12 @@ TEST(TrelkHostileServer, AQuestionWaitingWhenTheServerHangsUpIsWithdrawn)
         ASSERT_TRUE(helper.waitUntil(
             [&] { return c.asked(app, helper.output()) && server.peek().value("pauses", 0) == 1; }, 30000))
             << helper.output() << events(helper);
-        std::ofstream(go + ".1") << "go\n";
+        paused.goOn(1);
         EXPECT_EQ(helper.waitExit(30000), 1) << helper.output() << events(helper);
+        paused.goOn(2);
         EXPECT_TRUE(server.report(30000).value("hung_up", false));
-        EXPECT_NE(helper.output().find("FATAL ERROR: " + sentence), std::string::npos) << helper.output();
-        EXPECT_TRUE(hasEvent(helper, sentence)) << events(helper);
+        EXPECT_NE(helper.output().find("FATAL ERROR: " + c.sentence), std::string::npos) << helper.output();
+        EXPECT_TRUE(hasEvent(helper, c.sentence)) << events(helper);
     }
 }
 

@@ -29,9 +29,10 @@ public:
     short events() const;
     // The loop's entry for the socket: with nothing to wait for its descriptor is left out (-1),
     // so a peer's hang-up does not wake the loop while reading is held and what it sent before
-    // waits to be read. While the host key waits for a decision, though, the hang-up is watched
+    // waits to be read. While the host key waits for a decision the socket is read on as far as
+    // the transport keeps (Transport::keptForHostKey); once it stops, the hang-up is watched
     // (POLLRDHUP, which comes without the data being read) and ends the connection: nothing more
-    // could be read from the server, and the question is no use once it has gone.
+    // could be taken from the server, and the question is no use once it has gone.
     pollfd pollEntry() const;
     // Milliseconds until the transport's next timer, or -1 for none; 0 while received packets
     // wait to be decoded and reading is not held.

@@ -24,8 +24,8 @@ constexpr size_t maxBannerLine = 8192;
 constexpr std::string_view strictClient = "kex-strict-c-v00@openssh.com";
 constexpr std::string_view strictServer = "kex-strict-s-v00@openssh.com";
 constexpr std::string_view extInfoClient = "ext-info-c";
-// Before the first NEWKEYS nothing is authenticated: a host-key question left open may not
-// let the server fill memory with what it sends meanwhile.
+// Before the first exchange completes nothing is authenticated: what waits undecoded may not
+// grow past this, on top of what the host key's wait keeps (Transport::keptForHostKey).
 constexpr size_t maxUnkeyedInput = 2 * maxPacket;
 // What a held packet costs beyond its payload (its buffer and queue entry).
 constexpr size_t heldPacketOverhead = 64;
@@ -189,7 +189,8 @@ void Transport::receive(ByteView bytes)
     if (auto why = deferral_.input(now()))
         beginRekey(*why);
     process();
-    if (phase_ == Phase::firstKex && codec_.buffered() > maxUnkeyedInput)
+    const size_t kept = awaitingHostKey_ ? keptForHostKey : 0;
+    if (phase_ == Phase::firstKex && codec_.buffered() > maxUnkeyedInput + kept)
         fail(Error::protocol, "Too much data from the server before the key exchange completed");
 }
 
@@ -240,7 +241,8 @@ void Transport::process()
     size_t decoded = 0;
     inputWaiting_ = false;
     while (phase_ == Phase::firstKex || phase_ == Phase::open) {
-        if (awaitingHostKey_)
+        // Behind the server's NEWKEYS everything waits for the decision on the host key.
+        if (awaitingHostKey_ && kex_->gotNewkeys)
             return;
         if (decoded >= decodedPerCall) {
             inputWaiting_ = true;

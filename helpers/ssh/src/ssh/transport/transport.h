@@ -80,12 +80,19 @@ public:
     // looks at its own hold between calls. The packets left wait in the codec (inputWaiting()).
     static constexpr size_t decodedPerCall = 64 * 1024;
 
-    // Socket side. While wantsInput() is false the caller stops reading: the host key waits for
-    // the caller's decision (nothing received would be taken), received packets wait to be
-    // decoded, or readingHigh of our output waits.
+    // While the host key waits for the caller's decision, the packets up to the server's NEWKEYS
+    // are decoded (a DISCONNECT among them ends the wait with its reason); what follows is kept
+    // undecoded up to this many bytes, so that a hang-up behind a burst of messages is still
+    // read, and no more.
+    static constexpr size_t keptForHostKey = 4u << 20;
+
+    // Socket side. While wantsInput() is false the caller stops reading: the host key waits with
+    // keptForHostKey bytes kept, received packets wait to be decoded, or readingHigh of our
+    // output waits.
     bool wantsInput() const
     {
-        return phase_ != Phase::closed && !awaitingHostKey_ && !inputWaiting_ && out_.size() < readingHigh;
+        return phase_ != Phase::closed && !inputWaiting_ && out_.size() < readingHigh &&
+               !(awaitingHostKey_ && codec_.buffered() >= keptForHostKey);
     }
     // The host key waits for the caller's decision (acceptHostKey()).
     bool awaitingHostKey() const { return awaitingHostKey_ && phase_ != Phase::closed; }
