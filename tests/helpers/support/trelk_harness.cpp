@@ -409,4 +409,11 @@ std::optional<int> HelperProcess::waitExit(int timeoutMs)
 
 void HelperProcess::hangUp() { kill(pid_, SIGHUP); }
 
+void HelperProcess::closeTerminal()
+{
+    ::close(master_);
+    master_ = -1;
+    readingTerminal_ = false;
+}
+
 } // namespace trelktest

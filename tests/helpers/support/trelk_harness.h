@@ -84,6 +84,8 @@ public:
     // Whether the helper has ended (its status is then kept for waitExit), without waiting.
     bool exited();
     void hangUp(); // SIGHUP, as the application stops a session
+    // Closes the terminal's master: the helper's writes fail from then on, nothing more is read.
+    void closeTerminal();
     // Sets the terminal's size, which signals the helper as a window change does.
     void resize(int columns, int rows);
 
