@@ -287,6 +287,13 @@ TEST_F(LurneSshd, SigtermOrAHangUpDuringAGetEndsTheConsoleCleanly)
         if (console_->exited())
             startConsole();
         const fs::path target = fs::path(local_.path()) / (std::string("copy of big, ") + c.name);
+        if (!c.terminalKept) {
+            // Lines still queued for it when it goes, so its writes have failed by the time the
+            // hang-up is heard: help's lines, left unread, fill the terminal before the get starts.
+            console_->readTerminal(false);
+            for (int i = 0; i < 150; i++)
+                console_->type("help\r");
+        }
         ASSERT_NO_FATAL_FAILURE(startCopy("get", source, target));
         c.signal(*console_);
         EXPECT_EQ(console_->waitExit(10000), 1) << console_->output();
@@ -445,18 +452,20 @@ TEST_F(LurneSshd, CtrlCStopsALongListingAtItsNextBatch)
         std::ofstream(dir / ("entry-" + std::to_string(i) + "-" + std::string(40, 'n')));
     const std::size_t before = console_->output().size();
     // Read until the line's echo, so its names are still to come, then left unread: the console
-    // lists and writes until its terminal is full.
+    // lists, sorts and writes names until its terminal is full, and waits.
     const std::string line = "ls " + quoted(dir);
     console_->type(line + "\r");
     ASSERT_TRUE(console_->waitForOutput(line + "\r\n")) << console_->output();
     console_->readTerminal(false);
-    ASSERT_TRUE(console_->waitUntil([&] { return console_->unreadInput() == 0; }));
-    console_->type("\x03");
+    ASSERT_TRUE(
+        console_->waitUntil([&] { return console_->unreadOutput() > 0 && asleep(console_->pid()); }, 30000));
+    // The signal the key sends: the key itself waits in the terminal behind the unread names.
+    ASSERT_EQ(kill(console_->pid(), SIGINT), 0);
     console_->readTerminal(true);
     ASSERT_TRUE(console_->waitUntil([&] { return console_->output().ends_with("lurne> "); }, 30000))
         << console_->output().substr(console_->output().size() - 2000);
     const std::string said = console_->output().substr(before);
-    EXPECT_NE(said.find("The command was cancelled."), std::string::npos);
+    EXPECT_NE(said.find("The command was cancelled."), std::string::npos) << said.substr(said.size() - 600);
     EXPECT_LT(count(said, "entry-"), kEntries / 2);
     EXPECT_NE(command("pwd").find("Remote directory is /"), std::string::npos);
 }

@@ -289,6 +289,14 @@ std::size_t HelperProcess::unreadInput() const
     return static_cast<std::size_t>(waiting);
 }
 
+std::size_t HelperProcess::unreadOutput() const
+{
+    int waiting = 0;
+    if (::ioctl(master_, FIONREAD, &waiting) != 0)
+        waiting = 0;
+    return static_cast<std::size_t>(waiting);
+}
+
 std::string HelperProcess::takeBackUnreadInput()
 {
     const int side = openHelperSide(O_NONBLOCK);

@@ -70,6 +70,8 @@ public:
     // the terminal stays full while the helper sleeps, so a loaded machine's stall (the helper
     // runnable but waiting for a processor) is never taken for it.
     std::optional<std::size_t> typeUntilRefused(std::size_t limit);
+    // Bytes the helper wrote to its terminal that have not been read from it yet.
+    std::size_t unreadOutput() const;
     // Off: pumping serves the frames only and leaves the terminal unread, as a busy application does.
     void readTerminal(bool on) { readingTerminal_ = on; }
     // While held, pumping reads the terminal only: the application does not read the event
