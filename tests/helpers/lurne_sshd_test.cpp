@@ -8,9 +8,10 @@
  * while a long listing waits for a terminal left unread; Ctrl-C cancels a get or a put and the
  * console goes on, with the lines read ahead of it dropped, and SIGTERM or a hang-up during a get
  * (the terminal gone too) ends it, each leaving no partial download and saying the copy was
- * cancelled; Ctrl-C stops a long listing and an open that waits for the server. A connection
- * lost in a command or at the prompt, or given up by a cancel the stopped server never answers,
- * ends the console in the words of its fatal line. Also its command line.
+ * cancelled; Ctrl-C stops a long listing, and an open waiting for the server or the host-key
+ * answer. A connection lost in a command or at the prompt, or given up by a cancel the stopped
+ * server never answers, ends the console in the words of its fatal line; a get failing partway
+ * says so on a line of its own. Also its command line.
  */
 #include "support/local_files.h"
 #include "support/tcp_peers.h"
@@ -30,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <variant>
 
 namespace {
 
@@ -410,35 +412,47 @@ TEST_F(LurneSshd, ACancelGivesUpAServerThatStoppedAnswering)
     }
 }
 
-// The server's listener stopped, an open waits for its greeting: Ctrl-C brings the prompt back
-// within a second, the command cancelled and nothing connected, and open connects once the
-// server runs again.
-TEST_F(LurneSshd, CtrlCCancelsAnOpenThatWaitsForTheServer)
+// Ctrl-C while open waits, for the server's greeting (its listener stopped) or for the answer to
+// the host-key question (the application holds it): the prompt comes back within a second, the
+// command cancelled and nothing connected, and open then connects.
+TEST_F(LurneSshd, CtrlCCancelsAnOpenWhereverItWaits)
 {
-    EXPECT_NE(command("close").find("closed"), std::string::npos);
-    ASSERT_EQ(kill(server_->pid(), SIGSTOP), 0);
     struct Resume {
         ~Resume() { kill(server_->pid(), SIGCONT); }
     } resume;
-    const std::size_t prompts = count(console_->output(), "lurne> ");
-    const std::size_t before = console_->output().size();
-    const std::string connecting = "Connecting to 127.0.0.1 port";
-    const std::size_t connects = count(events(*console_), connecting);
-    console_->type("open\r");
-    ASSERT_TRUE(console_->waitUntil(
-        [&] { return count(events(*console_), connecting) > connects && asleep(console_->pid()); }));
-    console_->type("\x03");
-    const auto pressed = std::chrono::steady_clock::now();
-    ASSERT_TRUE(waitForPrompts(prompts + 1)) << console_->output();
-    EXPECT_LT(since(pressed), std::chrono::seconds(1)) << "from Ctrl-C to the prompt";
-    kill(server_->pid(), SIGCONT);
-    const std::string said = console_->output().substr(before);
-    EXPECT_NE(said.find("The command was cancelled."), std::string::npos) << said;
-    EXPECT_NE(events(*console_).find("The command was cancelled."), std::string::npos);
-    EXPECT_EQ(said.find("Connected to"), std::string::npos) << said;
-    EXPECT_NE(command("ls").find("not connected"), std::string::npos);
-    EXPECT_NE(command("open").find("Connected to 127.0.0.1."), std::string::npos) << console_->output();
-    EXPECT_NE(command("pwd").find("Remote directory is /"), std::string::npos);
+    for (bool listenerStopped : {true, false}) {
+        SCOPED_TRACE(listenerStopped ? "the server's greeting" : "the host-key question");
+        EXPECT_NE(command("close").find("closed"), std::string::npos);
+        bool asked = false;
+        if (listenerStopped)
+            ASSERT_EQ(kill(server_->pid(), SIGSTOP), 0);
+        else
+            console_->onMessage = [&](const kit::HelperMessage &message, kit::HelperEventChannel &) {
+                asked = asked || std::holds_alternative<kit::SSHHostKeyRequest>(message.value);
+            };
+        const std::size_t prompts = count(console_->output(), "lurne> ");
+        const std::size_t before = console_->output().size();
+        const std::string connecting = "Connecting to 127.0.0.1 port";
+        const std::size_t connects = count(events(*console_), connecting);
+        console_->type("open\r");
+        ASSERT_TRUE(console_->waitUntil([&] {
+            return (listenerStopped ? count(events(*console_), connecting) > connects : asked) &&
+                   asleep(console_->pid());
+        }));
+        console_->type("\x03");
+        const auto pressed = std::chrono::steady_clock::now();
+        ASSERT_TRUE(waitForPrompts(prompts + 1)) << console_->output();
+        EXPECT_LT(since(pressed), std::chrono::seconds(1)) << "from Ctrl-C to the prompt";
+        kill(server_->pid(), SIGCONT);
+        console_->onMessage = std::ref(app_);
+        const std::string said = console_->output().substr(before);
+        EXPECT_NE(said.find("The command was cancelled."), std::string::npos) << said;
+        EXPECT_EQ(said.find("Connected to"), std::string::npos) << said;
+        EXPECT_NE(command("ls").find("not connected"), std::string::npos);
+        EXPECT_NE(command("open").find("Connected to 127.0.0.1."), std::string::npos) << console_->output();
+        EXPECT_NE(command("pwd").find("Remote directory is /"), std::string::npos);
+    }
+    EXPECT_EQ(count(events(*console_), "The command was cancelled."), 2u) << events(*console_);
 }
 
 // Ctrl-C stops a long listing at its next batch of names while the terminal is left unread:
