@@ -72,6 +72,18 @@ std::vector<pid_t> descendantsOf(pid_t root)
     return found;
 }
 
+// The console ends with status 1, the sentence of its fatal line in the Event Log too.
+void expectEndedByItsFatalLine(HelperProcess &console)
+{
+    EXPECT_EQ(console.waitExit(10000), 1) << console.output();
+    const std::string &out = console.output();
+    const std::size_t fatal = out.rfind("\nFATAL ERROR: ");
+    ASSERT_NE(fatal, std::string::npos) << out;
+    const std::size_t start = fatal + std::strlen("\nFATAL ERROR: ");
+    const std::string sentence = out.substr(start, out.find('\r', start) - start);
+    EXPECT_NE(events(console).find(sentence), std::string::npos) << sentence << " in " << events(console);
+}
+
 std::chrono::milliseconds since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -358,14 +370,7 @@ TEST_F(LurneSshd, ALostConnectionEndsTheConsoleWhereverItWaits)
             ASSERT_NO_FATAL_FAILURE(startCopy("get", source, target));
         }
         signalSessions(c.signal);
-        EXPECT_EQ(console_->waitExit(10000), 1) << console_->output();
-        const std::string &out = console_->output();
-        const std::size_t fatal = out.rfind("\nFATAL ERROR: ");
-        ASSERT_NE(fatal, std::string::npos) << out;
-        const std::size_t start = fatal + std::strlen("\nFATAL ERROR: ");
-        const std::string sentence = out.substr(start, out.find('\r', start) - start);
-        EXPECT_NE(events(*console_).find(sentence), std::string::npos)
-            << sentence << " in " << events(*console_);
+        ASSERT_NO_FATAL_FAILURE(expectEndedByItsFatalLine(*console_));
         EXPECT_FALSE(sshtest::fileSize(target));
     }
 }
@@ -623,40 +628,70 @@ TEST_F(LurneSshd, CloseAndOpenAgainThenTheEndOfInput)
     EXPECT_EQ(console_->waitExit(30000), 0) << console_->output();
 }
 
-// Through a jump host whose user the route leaves open: that name is asked alone, echoed and
-// scoped to the jump host, before any secret, and the console then reaches the destination.
-TEST(LurneJumpHost, AnOpenJumpUserIsAskedFirstAndAlone)
+// A console through a jump host whose user the route leaves open, which the application answers,
+// at its first prompt.
+class LurneJumpHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(destination_.running() && jump_.running());
+        kit::TransportOverrides transport = ed25519Only();
+        kit::ProxyOptions proxy;
+        proxy.method = kit::ProxyMethod::sshJump;
+        proxy.host = "127.0.0.1";
+        proxy.port = jump_.port();
+        proxy.jumpPrivateKeyPath = jump_.userKeyPath();
+        transport.proxy = proxy;
+        HelperProcess::Environment env = copyEnvironment();
+        env["TIDEWELL_TRANSPORT_OPTIONS"] = *transport.encodedValue();
+        app_.answers = {"root"};
+        console_ = std::make_unique<HelperProcess>(
+            helperPath("lurne"),
+            std::vector<std::string>{"-P", std::to_string(destination_.port()), "-noagent", "-l", "root",
+                                     "-i", destination_.userKeyPath(), "127.0.0.1"},
+            env, true);
+        console_->onMessage = std::ref(app_);
+        ASSERT_TRUE(console_->waitUntil([&] { return count(console_->output(), "lurne> ") >= 1; }, 30000))
+            << console_->output() << events(*console_);
+    }
+
+    sshtest::SshdServer destination_{{}, "Subsystem sftp internal-sftp\n"};
+    sshtest::SshdServer jump_;
+    TrelkApplication app_;
+    std::unique_ptr<HelperProcess> console_;
+};
+
+// That name is asked alone, echoed and scoped to the jump host, before any secret, and the
+// console then reaches the destination.
+TEST_F(LurneJumpHost, AnOpenJumpUserIsAskedFirstAndAlone)
 {
-    sshtest::SshdServer destination({}, "Subsystem sftp internal-sftp\n");
-    sshtest::SshdServer jump;
-    ASSERT_TRUE(destination.running() && jump.running());
-    kit::TransportOverrides transport = ed25519Only();
-    kit::ProxyOptions proxy;
-    proxy.method = kit::ProxyMethod::sshJump;
-    proxy.host = "127.0.0.1";
-    proxy.port = jump.port();
-    proxy.jumpPrivateKeyPath = jump.userKeyPath();
-    transport.proxy = proxy;
-    HelperProcess::Environment env = copyEnvironment();
-    env["TIDEWELL_TRANSPORT_OPTIONS"] = *transport.encodedValue();
-    TrelkApplication app;
-    app.answers = {"root"};
-    HelperProcess console(helperPath("lurne"),
-                          {"-P", std::to_string(destination.port()), "-noagent", "-l", "root", "-i",
-                           destination.userKeyPath(), "127.0.0.1"},
-                          env, true);
-    console.onMessage = std::ref(app);
-    ASSERT_TRUE(console.waitUntil([&] { return count(console.output(), "lurne> ") >= 1; }, 30000))
-        << console.output() << events(console);
     using Scope = kit::SSHAuthenticationRequest::Scope;
-    ASSERT_FALSE(app.prompts.empty());
-    const kit::SSHAuthenticationRequest &first = app.prompts.front();
+    ASSERT_FALSE(app_.prompts.empty());
+    const kit::SSHAuthenticationRequest &first = app_.prompts.front();
     EXPECT_EQ(first.scope, Scope::jumpHost);
     ASSERT_EQ(first.prompts.size(), 1u);
     EXPECT_EQ(first.prompts[0].text, "login as: ");
     EXPECT_TRUE(first.prompts[0].echo);
-    console.type("quit\r");
-    EXPECT_EQ(console.waitExit(30000), 0) << console.output();
+    console_->type("quit\r");
+    EXPECT_EQ(console_->waitExit(30000), 0) << console_->output();
+}
+
+// The jump host's connection lost during a get ends the console as the destination's does.
+TEST_F(LurneJumpHost, ItsLostConnectionEndsTheConsole)
+{
+    TempDir dir;
+    const fs::path source = fs::path(dir.path()) / "big", target = fs::path(dir.path()) / "copy-of-big";
+    sshtest::writeSparseFile(source, std::uint64_t(16) << 30);
+    console_->type("get " + source.string() + " " + target.string() + "\r");
+    ASSERT_TRUE(console_->waitUntil(
+        [&] { return sshtest::fileSize(target).value_or(0) >= (1u << 20) || console_->exited(); }, 30000))
+        << console_->output();
+    for (pid_t pid : descendantsOf(jump_.pid()))
+        kill(pid, SIGKILL);
+    ASSERT_NO_FATAL_FAILURE(expectEndedByItsFatalLine(*console_));
+    EXPECT_NE(console_->output().find("FATAL ERROR: SSH jump host: "), std::string::npos)
+        << console_->output();
+    EXPECT_FALSE(sshtest::fileSize(target));
 }
 
 TEST(LurneCommandLine, TheHostComesLastAfterTheOptions)

@@ -6,6 +6,7 @@
 #include "helper/helper_exit.h"
 #include "helper/terminal_output.h"
 #include "lurne/command_words.h"
+#include "route/ssh_link.h"
 #include "vosk/copy_cancel.h"
 #include "vosk/copy_request.h"
 #include "vosk/download.h"
@@ -225,14 +226,15 @@ bool Console::execute(const std::string &line)
         if (loop_.stopped()) // SIGTERM or a hang-up, not a prompt the user cancelled
             tellCancelled(*command);
         throw;
+    } catch (const route::ConnectionEnded &) {
+        // A connection that ended, or one a cancel gave up, ends the console as at the prompt.
+        if (loop_.interrupted())
+            tellCancelled(*command);
+        throw;
     } catch (const helper::FatalError &error) {
-        // A refused copy leaves the console running; a connection that ended, or one a cancel
-        // gave up, ends it as it does at the prompt.
-        if (connection_ && connection_->ended()) {
-            if (loop_.interrupted())
-                tellCancelled(*command);
+        // A refused copy leaves the console running; one its ended session failed does not.
+        if (connection_ && !connection_->files().alive())
             throw;
-        }
         if (isCopy(*command))
             sayCopyFailed(error.what());
         else

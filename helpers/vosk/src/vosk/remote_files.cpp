@@ -37,7 +37,7 @@ RemoteFiles::~RemoteFiles() { link_.removeSource(stream_.get()); }
 
 void RemoteFiles::sessionEnded() const
 {
-    throw helper::FatalError("The SFTP session ended: " + client_.endReason());
+    throw route::ConnectionEnded("The SFTP session ended: " + client_.endReason());
 }
 
 void RemoteFiles::call(const std::function<bool(bool &done)> &send)
@@ -77,8 +77,8 @@ void RemoteFiles::closeCancelled(const Handle &handle)
 void RemoteFiles::giveUp()
 {
     client_.end(ssh::sftp::SftpError::byApplication);
-    throw helper::FatalError("The server did not answer within " + std::to_string(kCancelBound.count()) +
-                             " seconds of the cancel, so the connection was given up.");
+    throw route::ConnectionEnded("The server did not answer within " + std::to_string(kCancelBound.count()) +
+                                 " seconds of the cancel, so the connection was given up.");
 }
 
 RemoteFiles::LaterPtr RemoteFiles::later(const std::function<bool(const LaterPtr &)> &send)

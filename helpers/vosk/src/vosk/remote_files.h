@@ -7,7 +7,7 @@
  * usable: no new request goes out, a listing or transfer under way stops at its next reply, and
  * once the replies on their way are in (and a cancelled transfer's file is closed) the wait throws
  * helper::Interrupted. A server that sends none of them within kCancelBound is given up: the
- * session ends with a FatalError.
+ * session ends, as when it ends of itself, with route::ConnectionEnded.
  */
 #pragma once
 

@@ -16,11 +16,9 @@ SftpConnection::SftpConnection(helper::EventLoop &loop, helper::EventClient &eve
                              stream_.firstBytes))
 {
     route::SshLink &link = *login_.link;
-    link.onEvent([this](ssh::Event &event) {
-        if (auto *closed = std::get_if<ssh::event::Closed>(&event)) {
-            linkEnded_ = true;
-            throw helper::FatalError(route::closedSentence(*closed));
-        }
+    link.onEvent([](ssh::Event &event) {
+        if (auto *closed = std::get_if<ssh::event::Closed>(&event))
+            throw route::ConnectionEnded(route::closedSentence(*closed));
     });
     keepalive_ =
         std::make_unique<LinkKeepalive>(link, std::chrono::seconds(std::max(0, settings.keepaliveSeconds)));

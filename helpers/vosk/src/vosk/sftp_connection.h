@@ -27,15 +27,12 @@ public:
     SftpConnection &operator=(const SftpConnection &) = delete;
 
     RemoteFiles &files() { return *files_; }
-    // The link or the SFTP session has ended: nothing more can be asked.
-    bool ended() const { return linkEnded_ || !files_->alive(); }
 
 private:
     route::SshStream stream_; // what carries the link (a jump host's tunnel) lives as long
     route::SshLoginResult login_;
     std::unique_ptr<LinkKeepalive> keepalive_;
     std::unique_ptr<RemoteFiles> files_;
-    bool linkEnded_ = false;
 };
 
 } // namespace vosk
