@@ -50,7 +50,7 @@ int connectOne(helper::EventLoop &loop, const addrinfo *ai, const ConnectTarget 
             try {
                 waitForDescriptor(loop, fd, POLLOUT);
             } catch (...) {
-                ::close(fd); // a connect the console's Ctrl-C cancelled never completes later
+                ::close(fd); // a connect given up (a console's Ctrl-C) leaves no socket behind
                 fd = -1;
                 throw;
             }
