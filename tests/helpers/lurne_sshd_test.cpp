@@ -6,8 +6,12 @@
  * and quit or the end of input ends the console; ls lists a folder at its bound of entries and
  * names the bound past it; an open jump user is asked first; a hang-up ends it within a second
  * while a long listing waits for a terminal left unread; Ctrl-C cancels a get or a put and the
- * console goes on, and SIGTERM or a hang-up during a get ends it, each leaving no partial
- * download and saying the copy was cancelled. Also its command line.
+ * console goes on, with the lines read ahead of it dropped, and SIGTERM or a hang-up during a get
+ * (the terminal gone too) ends it, each leaving no partial download and saying the copy was
+ * cancelled; Ctrl-C stops a long listing, and an open waiting for the server or the host-key
+ * answer. A connection lost in a command or at the prompt, or given up by a cancel the stopped
+ * server never answers, ends the console in the words of its fatal line; a get failing partway
+ * says so on a line of its own. Also its command line.
  */
 #include "support/local_files.h"
 #include "support/tcp_peers.h"
@@ -17,13 +21,17 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <variant>
 
 namespace {
 
@@ -37,6 +45,48 @@ std::size_t count(const std::string &text, const std::string &needle)
     for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
         found++;
     return found;
+}
+
+// The processes under `root`, found through /proc.
+std::vector<pid_t> descendantsOf(pid_t root)
+{
+    std::vector<std::pair<pid_t, pid_t>> parents; // each process and its parent
+    for (const fs::directory_entry &entry : fs::directory_iterator("/proc")) {
+        const pid_t pid = std::atoi(entry.path().filename().c_str());
+        std::ifstream stat(entry.path() / "stat");
+        std::string text;
+        if (pid <= 0 || !std::getline(stat, text) || text.rfind(')') == std::string::npos)
+            continue;
+        std::istringstream fields(text.substr(text.rfind(')') + 1));
+        char state = 0;
+        pid_t parent = 0;
+        if (fields >> state >> parent)
+            parents.emplace_back(pid, parent);
+    }
+    std::vector<pid_t> found{root};
+    for (std::size_t i = 0; i < found.size(); i++)
+        for (const auto &[pid, parent] : parents)
+            if (parent == found[i])
+                found.push_back(pid);
+    found.erase(found.begin());
+    return found;
+}
+
+// The console ends with status 1, the sentence of its fatal line in the Event Log too.
+void expectEndedByItsFatalLine(HelperProcess &console)
+{
+    EXPECT_EQ(console.waitExit(10000), 1) << console.output();
+    const std::string &out = console.output();
+    const std::size_t fatal = out.rfind("\nFATAL ERROR: ");
+    ASSERT_NE(fatal, std::string::npos) << out;
+    const std::size_t start = fatal + std::strlen("\nFATAL ERROR: ");
+    const std::string sentence = out.substr(start, out.find('\r', start) - start);
+    EXPECT_NE(events(console).find(sentence), std::string::npos) << sentence << " in " << events(console);
+}
+
+std::chrono::milliseconds since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
 // A file of 65,536 bytes, byte i holding i mod 251.
@@ -62,13 +112,30 @@ protected:
     // A console of its own, at its first prompt.
     void startConsole()
     {
-        console_ = std::make_unique<HelperProcess>(
-            helperPath("lurne"),
-            std::vector<std::string>{"-P", std::to_string(server_->port()), "-noagent", "-l", "root", "-i",
-                                     server_->userKeyPath(), "127.0.0.1"},
-            copyEnvironment(), true);
+        console_ =
+            std::make_unique<HelperProcess>(helperPath("lurne"), consoleArguments(), copyEnvironment(), true);
         console_->onMessage = std::ref(app_);
         ASSERT_TRUE(waitForPrompts(1)) << console_->output() << events(*console_);
+    }
+
+    std::vector<std::string> consoleArguments() const
+    {
+        return {"-P", std::to_string(server_->port()), "-noagent", "-l", "root",
+                "-i", server_->userKeyPath(),          "127.0.0.1"};
+    }
+    // Sends `signal` to every process that serves the server's connections: the console's alone.
+    static void signalSessions(int signal)
+    {
+        for (pid_t pid : descendantsOf(server_->pid()))
+            kill(pid, signal);
+    }
+    // Types `command` for a copy of `source` to `target` and waits until 1 MiB is at the target.
+    void startCopy(const char *command, const fs::path &source, const fs::path &target)
+    {
+        console_->type(std::string(command) + " " + quoted(source) + " " + quoted(target) + "\r");
+        ASSERT_TRUE(console_->waitUntil(
+            [&] { return sshtest::fileSize(target).value_or(0) >= (1u << 20) || console_->exited(); }, 30000))
+            << console_->output();
     }
 
     bool waitForPrompts(std::size_t n)
@@ -179,10 +246,7 @@ TEST_F(LurneSshd, CtrlCCancelsTheCommandAndTheConsoleGoesOn)
         sshtest::writeSparseFile(source, std::uint64_t(16) << 30);
         const std::size_t prompts = count(console_->output(), "lurne> ");
         const std::size_t before = console_->output().size();
-        console_->type(std::string(c.command) + " " + quoted(source) + " " + quoted(target) + "\r");
-        ASSERT_TRUE(console_->waitUntil(
-            [&] { return sshtest::fileSize(target).value_or(0) >= (1u << 20) || console_->exited(); }, 30000))
-            << console_->output();
+        ASSERT_NO_FATAL_FAILURE(startCopy(c.command, source, target));
         console_->type("\x03");
         ASSERT_TRUE(promptedAgain(prompts)) << console_->output().substr(before);
         const std::string said = console_->output().substr(before);
@@ -197,12 +261,15 @@ TEST_F(LurneSshd, CtrlCCancelsTheCommandAndTheConsoleGoesOn)
         fs::remove(source);
         fs::remove(target);
     }
-    // At the prompt: half a line, which ^D hands to the console unfinished, then Ctrl-C.
+    // At the prompt: half a line, which ^D hands to the console unfinished, then Ctrl-C, seen at
+    // once.
     const std::size_t prompts = count(console_->output(), "lurne> ");
     console_->type("rm " + quoted(served / "typed") + "\x04");
     ASSERT_TRUE(console_->waitUntil([&] { return console_->unreadInput() == 0; }));
     console_->type("\x03");
+    const auto pressed = std::chrono::steady_clock::now();
     ASSERT_TRUE(promptedAgain(prompts)) << console_->output();
+    EXPECT_LT(since(pressed), std::chrono::seconds(1)) << "from Ctrl-C to the prompt";
     std::string said = command("pwd");
     EXPECT_NE(said.find("Remote directory is /"), std::string::npos) << said;
     EXPECT_EQ(said.find("Error"), std::string::npos) << said;
@@ -210,33 +277,216 @@ TEST_F(LurneSshd, CtrlCCancelsTheCommandAndTheConsoleGoesOn)
 }
 
 // SIGTERM or a hang-up during a get ends the console with status 1, not by the signal, saying the
-// copy was cancelled, and nothing stays at the target.
+// copy was cancelled, and nothing stays at the target; with the terminal gone, the Event Log
+// still hears it.
 TEST_F(LurneSshd, SigtermOrAHangUpDuringAGetEndsTheConsoleCleanly)
 {
     struct Case {
         const char *name;
         std::function<void(HelperProcess &)> signal;
+        bool terminalKept;
     };
     const fs::path source = fs::path(served_.path()) / "big";
     sshtest::writeSparseFile(source, std::uint64_t(16) << 30);
     for (const Case &c :
-         {Case{"SIGTERM", [](HelperProcess &lurne) { ASSERT_EQ(kill(lurne.pid(), SIGTERM), 0); }},
-          Case{"hang-up", [](HelperProcess &lurne) { lurne.hangUp(); }}}) {
+         {Case{"SIGTERM", [](HelperProcess &lurne) { ASSERT_EQ(kill(lurne.pid(), SIGTERM), 0); }, true},
+          Case{"hang-up", [](HelperProcess &lurne) { lurne.hangUp(); }, true},
+          Case{"terminal closed, then a hang-up",
+               [](HelperProcess &lurne) {
+                   lurne.closeTerminal();
+                   lurne.hangUp();
+               },
+               false}}) {
         SCOPED_TRACE(c.name);
         if (console_->exited())
             startConsole();
         const fs::path target = fs::path(local_.path()) / (std::string("copy of big, ") + c.name);
-        console_->type("get " + quoted(source) + " " + quoted(target) + "\r");
-        ASSERT_TRUE(console_->waitUntil(
-            [&] { return sshtest::fileSize(target).value_or(0) >= (1u << 20) || console_->exited(); }, 30000))
-            << console_->output();
+        if (!c.terminalKept) {
+            // Lines still queued for it when it goes, so its writes have failed by the time the
+            // hang-up is heard: help's lines, left unread, fill the terminal before the get starts.
+            console_->readTerminal(false);
+            for (int i = 0; i < 150; i++)
+                console_->type("help\r");
+        }
+        ASSERT_NO_FATAL_FAILURE(startCopy("get", source, target));
         c.signal(*console_);
         EXPECT_EQ(console_->waitExit(10000), 1) << console_->output();
-        EXPECT_NE(console_->output().find("\nThe copy was cancelled."), std::string::npos)
-            << console_->output();
+        if (c.terminalKept) {
+            EXPECT_NE(console_->output().find("\nThe copy was cancelled."), std::string::npos)
+                << console_->output();
+        }
         EXPECT_NE(events(*console_).find("The copy was cancelled."), std::string::npos) << events(*console_);
         EXPECT_FALSE(sshtest::fileSize(target)) << *sshtest::fileSize(target) << " bytes left at the target";
     }
+}
+
+// Lines read ahead of a command Ctrl-C cancels go with it, also when the console holds them
+// already (its input a file, not a terminal that would drop its own): the rm after the get never
+// runs, and the end of input then ends the console.
+TEST_F(LurneSshd, CtrlCDropsTheLinesReadAheadOfTheCommand)
+{
+    const fs::path source = fs::path(served_.path()) / "big", kept = fs::path(served_.path()) / "kept";
+    const fs::path target = fs::path(local_.path()) / "copy of big",
+                   input = fs::path(local_.path()) / "input";
+    sshtest::writeSparseFile(source, std::uint64_t(16) << 30);
+    std::ofstream(kept) << "x";
+    std::ofstream(input) << "get " << quoted(source) << " " << quoted(target) << "\nrm " << quoted(kept)
+                         << "\n";
+    std::vector<std::string> arguments{"-c", "exec \"$0\" \"$@\" < \"$CONSOLE_INPUT\"", helperPath("lurne")};
+    for (const std::string &argument : consoleArguments())
+        arguments.push_back(argument);
+    HelperProcess::Environment environment = copyEnvironment();
+    environment["CONSOLE_INPUT"] = input.string();
+    HelperProcess piped("/bin/sh", arguments, environment, true);
+    piped.onMessage = std::ref(app_);
+    ASSERT_TRUE(piped.waitUntil(
+        [&] { return sshtest::fileSize(target).value_or(0) >= (1u << 20) || piped.exited(); }, 30000))
+        << piped.output();
+    ASSERT_EQ(kill(piped.pid(), SIGINT), 0);
+    EXPECT_EQ(piped.waitExit(30000), 0) << piped.output();
+    EXPECT_NE(events(piped).find("The copy was cancelled."), std::string::npos) << events(piped);
+    EXPECT_TRUE(fs::exists(kept)) << piped.output();
+    EXPECT_FALSE(sshtest::fileSize(target));
+}
+
+// A connection lost in a command ends the console as one lost at the prompt does: status 1, the
+// loss in its fatal line and in the Event Log, and nothing left at a get's target.
+TEST_F(LurneSshd, ALostConnectionEndsTheConsoleWhereverItWaits)
+{
+    struct Case {
+        const char *name;
+        bool inGet;
+        int signal; // to the server's processes of the connection
+    };
+    const fs::path source = fs::path(served_.path()) / "big";
+    sshtest::writeSparseFile(source, std::uint64_t(16) << 30);
+    for (const Case &c : {Case{"killed in a get", true, SIGKILL}, Case{"terminated in a get", true, SIGTERM},
+                          Case{"killed at the prompt", false, SIGKILL}}) {
+        SCOPED_TRACE(c.name);
+        if (console_->exited())
+            startConsole();
+        const fs::path target = fs::path(local_.path()) / (std::string("copy of big, ") + c.name);
+        if (c.inGet) {
+            ASSERT_NO_FATAL_FAILURE(startCopy("get", source, target));
+        }
+        signalSessions(c.signal);
+        ASSERT_NO_FATAL_FAILURE(expectEndedByItsFatalLine(*console_));
+        EXPECT_FALSE(sshtest::fileSize(target));
+    }
+}
+
+// The server's processes stopped during a copy: Ctrl-C waits the cancel's bound for the replies on
+// their way, then gives the connection up in its own words and ends the console as a lost
+// connection does; a get leaves nothing at its target, a put's remote partial stays.
+TEST_F(LurneSshd, ACancelGivesUpAServerThatStoppedAnswering)
+{
+    const fs::path local = local_.path(), served = served_.path();
+    for (const char *command : {"get", "put"}) {
+        SCOPED_TRACE(command);
+        const bool get = std::string_view(command) == "get";
+        const fs::path source = (get ? served : local) / "big";
+        const fs::path target = (get ? local : served) / "copy of big";
+        sshtest::writeSparseFile(source, std::uint64_t(16) << 30);
+        if (console_->exited())
+            startConsole();
+        ASSERT_NO_FATAL_FAILURE(startCopy(command, source, target));
+        signalSessions(SIGSTOP);
+        console_->type("\x03");
+        const auto pressed = std::chrono::steady_clock::now();
+        const std::optional<int> status = console_->waitExit(30000);
+        const auto took = since(pressed);
+        signalSessions(SIGKILL);
+        EXPECT_EQ(status, 1) << console_->output();
+        // The replies are waited for once, and the cancelled file's CLOSE once more.
+        EXPECT_LT(took, std::chrono::seconds(6));
+        const std::string givenUp = "The server did not answer within 2 seconds of the cancel, so the "
+                                    "connection was given up.";
+        for (const std::string &said : {console_->output(), events(*console_)}) {
+            EXPECT_NE(said.find("The copy was cancelled."), std::string::npos) << said;
+            EXPECT_NE(said.find(givenUp), std::string::npos) << said;
+        }
+        EXPECT_NE(console_->output().find("\nFATAL ERROR: " + givenUp), std::string::npos)
+            << console_->output();
+        if (get)
+            EXPECT_FALSE(sshtest::fileSize(target))
+                << *sshtest::fileSize(target) << " bytes left at the target";
+        else
+            EXPECT_GE(sshtest::fileSize(target).value_or(0), 1u << 20) << "the remote partial went";
+        fs::remove(source);
+        fs::remove(target);
+    }
+}
+
+// Ctrl-C while open waits, for the server's greeting (its listener stopped) or for the answer to
+// the host-key question (the application holds it): the prompt comes back within a second, the
+// command cancelled and nothing connected, and open then connects.
+TEST_F(LurneSshd, CtrlCCancelsAnOpenWhereverItWaits)
+{
+    struct Resume {
+        ~Resume() { kill(server_->pid(), SIGCONT); }
+    } resume;
+    for (bool listenerStopped : {true, false}) {
+        SCOPED_TRACE(listenerStopped ? "the server's greeting" : "the host-key question");
+        EXPECT_NE(command("close").find("closed"), std::string::npos);
+        bool asked = false;
+        if (listenerStopped)
+            ASSERT_EQ(kill(server_->pid(), SIGSTOP), 0);
+        else
+            console_->onMessage = [&](const kit::HelperMessage &message, kit::HelperEventChannel &) {
+                asked = asked || std::holds_alternative<kit::SSHHostKeyRequest>(message.value);
+            };
+        const std::size_t prompts = count(console_->output(), "lurne> ");
+        const std::size_t before = console_->output().size();
+        const std::string connecting = "Connecting to 127.0.0.1 port";
+        const std::size_t connects = count(events(*console_), connecting);
+        console_->type("open\r");
+        ASSERT_TRUE(console_->waitUntil([&] {
+            return (listenerStopped ? count(events(*console_), connecting) > connects : asked) &&
+                   asleep(console_->pid());
+        }));
+        console_->type("\x03");
+        const auto pressed = std::chrono::steady_clock::now();
+        ASSERT_TRUE(waitForPrompts(prompts + 1)) << console_->output();
+        EXPECT_LT(since(pressed), std::chrono::seconds(1)) << "from Ctrl-C to the prompt";
+        kill(server_->pid(), SIGCONT);
+        console_->onMessage = std::ref(app_);
+        const std::string said = console_->output().substr(before);
+        EXPECT_NE(said.find("The command was cancelled."), std::string::npos) << said;
+        EXPECT_EQ(said.find("Connected to"), std::string::npos) << said;
+        EXPECT_NE(command("ls").find("not connected"), std::string::npos);
+        EXPECT_NE(command("open").find("Connected to 127.0.0.1."), std::string::npos) << console_->output();
+        EXPECT_NE(command("pwd").find("Remote directory is /"), std::string::npos);
+    }
+    EXPECT_EQ(count(events(*console_), "The command was cancelled."), 2u) << events(*console_);
+}
+
+// Ctrl-C stops a long listing at its next batch of names while the terminal is left unread:
+// most names are never written, the command says it was cancelled, and the prompt comes back.
+TEST_F(LurneSshd, CtrlCStopsALongListingAtItsNextBatch)
+{
+    constexpr std::size_t kEntries = 20000;
+    const fs::path dir = fs::path(served_.path()) / "many";
+    fs::create_directory(dir);
+    for (std::size_t i = 0; i < kEntries; i++)
+        std::ofstream(dir / ("entry-" + std::to_string(i) + "-" + std::string(40, 'n')));
+    const std::size_t before = console_->output().size();
+    // Read until the line's echo, so its names are still to come, then left unread: the console
+    // lists, sorts and writes names until its terminal is full, and waits.
+    const std::string line = "ls " + quoted(dir);
+    console_->type(line + "\r");
+    ASSERT_TRUE(console_->waitForOutput(line + "\r\n")) << console_->output();
+    console_->readTerminal(false);
+    ASSERT_TRUE(
+        console_->waitUntil([&] { return console_->unreadOutput() > 0 && asleep(console_->pid()); }, 30000));
+    // The signal the key sends: the key itself waits in the terminal behind the unread names.
+    ASSERT_EQ(kill(console_->pid(), SIGINT), 0);
+    console_->readTerminal(true);
+    ASSERT_TRUE(console_->waitUntil([&] { return console_->output().ends_with("lurne> "); }, 30000))
+        << console_->output().substr(console_->output().size() - 2000);
+    const std::string said = console_->output().substr(before);
+    EXPECT_NE(said.find("The command was cancelled."), std::string::npos) << said.substr(said.size() - 600);
+    EXPECT_LT(count(said, "entry-"), kEntries / 2);
+    EXPECT_NE(command("pwd").find("Remote directory is /"), std::string::npos);
 }
 
 // Names with spaces, quotes and backslashes, absolute and relative to both directories.
@@ -269,6 +519,33 @@ TEST_F(LurneSshd, PutAndGetMoveExactBytesWhateverTheName)
     command("rmdir folder");
     EXPECT_FALSE(fs::exists(served / "renamed"));
     EXPECT_FALSE(fs::exists(served / "folder"));
+}
+
+// A get whose local writes fail partway (the console's file size limited) says so on a line of its
+// own, not after the progress line it cuts, and in the Event Log; the console goes on.
+TEST_F(LurneSshd, ACopyThatFailsPartwaySaysSoOnALineOfItsOwn)
+{
+    const fs::path source = fs::path(served_.path()) / "big",
+                   target = fs::path(local_.path()) / "copy of big";
+    sshtest::writeSparseFile(source, std::uint64_t(16) << 20);
+    // 1 MiB of 1 KiB blocks; a write past it fails with EFBIG, as its signal is ignored.
+    std::vector<std::string> arguments{"-c", "trap '' XFSZ; ulimit -f 1024; exec \"$0\" \"$@\"",
+                                       helperPath("lurne")};
+    for (const std::string &argument : consoleArguments())
+        arguments.push_back(argument);
+    console_ = std::make_unique<HelperProcess>("/bin/sh", arguments, copyEnvironment(), true);
+    console_->onMessage = std::ref(app_);
+    ASSERT_TRUE(waitForPrompts(1)) << console_->output();
+    const std::string said = command("get " + quoted(source) + " " + quoted(target));
+    const std::size_t error = said.find("Error: Downloading " + source.string() + " failed: File too large");
+    ASSERT_NE(error, std::string::npos) << said;
+    EXPECT_NE(said.find(" bytes"), std::string::npos) << "no progress line: " << said;
+    EXPECT_EQ(said[error - 1], '\n') << said;
+    EXPECT_NE(events(*console_).find("Downloading " + source.string() + " failed: File too large"),
+              std::string::npos)
+        << events(*console_);
+    EXPECT_FALSE(sshtest::fileSize(target));
+    EXPECT_NE(command("pwd").find("Remote directory is /"), std::string::npos);
 }
 
 // Each malformed or failing command answers with one error and a new prompt; the console goes on.
@@ -351,40 +628,70 @@ TEST_F(LurneSshd, CloseAndOpenAgainThenTheEndOfInput)
     EXPECT_EQ(console_->waitExit(30000), 0) << console_->output();
 }
 
-// Through a jump host whose user the route leaves open: that name is asked alone, echoed and
-// scoped to the jump host, before any secret, and the console then reaches the destination.
-TEST(LurneJumpHost, AnOpenJumpUserIsAskedFirstAndAlone)
+// A console through a jump host whose user the route leaves open, which the application answers,
+// at its first prompt.
+class LurneJumpHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(destination_.running() && jump_.running());
+        kit::TransportOverrides transport = ed25519Only();
+        kit::ProxyOptions proxy;
+        proxy.method = kit::ProxyMethod::sshJump;
+        proxy.host = "127.0.0.1";
+        proxy.port = jump_.port();
+        proxy.jumpPrivateKeyPath = jump_.userKeyPath();
+        transport.proxy = proxy;
+        HelperProcess::Environment env = copyEnvironment();
+        env["TIDEWELL_TRANSPORT_OPTIONS"] = *transport.encodedValue();
+        app_.answers = {"root"};
+        console_ = std::make_unique<HelperProcess>(
+            helperPath("lurne"),
+            std::vector<std::string>{"-P", std::to_string(destination_.port()), "-noagent", "-l", "root",
+                                     "-i", destination_.userKeyPath(), "127.0.0.1"},
+            env, true);
+        console_->onMessage = std::ref(app_);
+        ASSERT_TRUE(console_->waitUntil([&] { return count(console_->output(), "lurne> ") >= 1; }, 30000))
+            << console_->output() << events(*console_);
+    }
+
+    sshtest::SshdServer destination_{{}, "Subsystem sftp internal-sftp\n"};
+    sshtest::SshdServer jump_;
+    TrelkApplication app_;
+    std::unique_ptr<HelperProcess> console_;
+};
+
+// That name is asked alone, echoed and scoped to the jump host, before any secret, and the
+// console then reaches the destination.
+TEST_F(LurneJumpHost, AnOpenJumpUserIsAskedFirstAndAlone)
 {
-    sshtest::SshdServer destination({}, "Subsystem sftp internal-sftp\n");
-    sshtest::SshdServer jump;
-    ASSERT_TRUE(destination.running() && jump.running());
-    kit::TransportOverrides transport = ed25519Only();
-    kit::ProxyOptions proxy;
-    proxy.method = kit::ProxyMethod::sshJump;
-    proxy.host = "127.0.0.1";
-    proxy.port = jump.port();
-    proxy.jumpPrivateKeyPath = jump.userKeyPath();
-    transport.proxy = proxy;
-    HelperProcess::Environment env = copyEnvironment();
-    env["TIDEWELL_TRANSPORT_OPTIONS"] = *transport.encodedValue();
-    TrelkApplication app;
-    app.answers = {"root"};
-    HelperProcess console(helperPath("lurne"),
-                          {"-P", std::to_string(destination.port()), "-noagent", "-l", "root", "-i",
-                           destination.userKeyPath(), "127.0.0.1"},
-                          env, true);
-    console.onMessage = std::ref(app);
-    ASSERT_TRUE(console.waitUntil([&] { return count(console.output(), "lurne> ") >= 1; }, 30000))
-        << console.output() << events(console);
     using Scope = kit::SSHAuthenticationRequest::Scope;
-    ASSERT_FALSE(app.prompts.empty());
-    const kit::SSHAuthenticationRequest &first = app.prompts.front();
+    ASSERT_FALSE(app_.prompts.empty());
+    const kit::SSHAuthenticationRequest &first = app_.prompts.front();
     EXPECT_EQ(first.scope, Scope::jumpHost);
     ASSERT_EQ(first.prompts.size(), 1u);
     EXPECT_EQ(first.prompts[0].text, "login as: ");
     EXPECT_TRUE(first.prompts[0].echo);
-    console.type("quit\r");
-    EXPECT_EQ(console.waitExit(30000), 0) << console.output();
+    console_->type("quit\r");
+    EXPECT_EQ(console_->waitExit(30000), 0) << console_->output();
+}
+
+// The jump host's connection lost during a get ends the console as the destination's does.
+TEST_F(LurneJumpHost, ItsLostConnectionEndsTheConsole)
+{
+    TempDir dir;
+    const fs::path source = fs::path(dir.path()) / "big", target = fs::path(dir.path()) / "copy-of-big";
+    sshtest::writeSparseFile(source, std::uint64_t(16) << 30);
+    console_->type("get " + source.string() + " " + target.string() + "\r");
+    ASSERT_TRUE(console_->waitUntil(
+        [&] { return sshtest::fileSize(target).value_or(0) >= (1u << 20) || console_->exited(); }, 30000))
+        << console_->output();
+    for (pid_t pid : descendantsOf(jump_.pid()))
+        kill(pid, SIGKILL);
+    ASSERT_NO_FATAL_FAILURE(expectEndedByItsFatalLine(*console_));
+    EXPECT_NE(console_->output().find("FATAL ERROR: SSH jump host: "), std::string::npos)
+        << console_->output();
+    EXPECT_FALSE(sshtest::fileSize(target));
 }
 
 TEST(LurneCommandLine, TheHostComesLastAfterTheOptions)

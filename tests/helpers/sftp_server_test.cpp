@@ -1,8 +1,9 @@
 /*
  * The SFTP client against Debian's sftp-server started on a socket pair (no network, no login):
  * every request kind on a temporary tree, 64 MiB both ways with the pipeline full and from an
- * offset, a folder of 5000 entries, names of every awkward kind, symbolic links, times, the
- * server's read-only mode and a denied extension falling back to the plain request.
+ * offset, a folder of 5000 entries (its cap, and a cancel after the first batch), names of every
+ * awkward kind, symbolic links, times, the server's read-only mode and a denied extension falling
+ * back to the plain request.
  */
 #include <gtest/gtest.h>
 
@@ -291,6 +292,19 @@ TEST_F(SftpServer, AFolderOfFiveThousandEntriesIsListedCompletely)
         }
         EXPECT_EQ(client().outstanding(), 0u);
     }
+
+    // A cancel, asked before each READDIR, stops the listing after the batch that raised it, and
+    // its handle is closed.
+    size_t batches = 0;
+    auto cancelled = calls().await<Status, std::vector<NameEntry>>([&](auto cb) {
+        return listFolder(
+            client(), many, [&](size_t) { batches++; }, cb, maxListing, [&] { return batches > 0; });
+    });
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(std::get<0>(*cancelled).code, StatusCode::failure);
+    EXPECT_TRUE(std::get<1>(*cancelled).empty());
+    EXPECT_EQ(batches, 1u);
+    EXPECT_EQ(client().outstanding(), 0u);
 
     auto missing = calls().list(path("no-such-folder"));
     EXPECT_EQ(missing.first.code, StatusCode::noSuchFile);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <variant>
 
@@ -211,11 +212,12 @@ TEST(TrelkProxy, ALocalProxyCommandFromDefaultSettingsCarriesTheConnection)
     // Each value arrives as one word however it reads as shell text, and the command holds only
     // the connection (0 and 1) and the terminal (2). The descriptors are listed by ls alone: in a
     // pipeline the shell itself holds the pipe's read end until it has started the second command.
+    // SIGINT comes ignored, so the terminal's Ctrl-C is the helper's alone.
     trelktest::writeDefaultSettings(
         storage.path(),
         {"ProxyMethod=5", "ProxyUsername=it's me", "ProxyPort=3128",
          "ProxyTelnetCommand=for a in %host %port %user %proxyport 100%%; do echo \"[$a]\"; done; "
-         "ls -l /proc/$$/fd; read line; echo \"got:$line\""});
+         "ls -l /proc/$$/fd; grep SigIgn /proc/$$/status; read line; echo \"got:$line\""});
     TrelkProcess trelk(rawTo("a b;echo INJECTED", 23), {{"ZIVADURO", storage.path()}});
     ASSERT_TRUE(trelk.waitForOutput(" 2 -> ")) << trelk.output();
     trelk.type("hello\r");
@@ -229,6 +231,9 @@ TEST(TrelkProxy, ALocalProxyCommandFromDefaultSettingsCarriesTheConnection)
     EXPECT_NE(out.find(" 2 -> /dev/pts/"), std::string::npos) << out;
     EXPECT_EQ(out.find(" 3 -> "), std::string::npos) << out;
     EXPECT_NE(out.find("got:hello"), std::string::npos) << out;
+    const std::size_t ignored = out.find("SigIgn:");
+    ASSERT_NE(ignored, std::string::npos) << out;
+    EXPECT_TRUE(std::stoull(out.substr(ignored + 7, 18), nullptr, 16) & (1ull << (SIGINT - 1))) << out;
 }
 
 TEST(TrelkProxy, HangUpOrChannelEndWhileThePromptIsOpen)

@@ -47,6 +47,8 @@ public:
     ~SshdServer();
     bool running() const { return pid_ > 0; }
     int port() const { return port_; }
+    // The listening sshd, whose descendants serve the connections.
+    pid_t pid() const { return pid_; }
     const TempDir &dir() const { return dir_; }
     // The certification authority's public-key blob (base64 field of its .pub file).
     std::string caPublicBase64() const;

@@ -289,6 +289,14 @@ std::size_t HelperProcess::unreadInput() const
     return static_cast<std::size_t>(waiting);
 }
 
+std::size_t HelperProcess::unreadOutput() const
+{
+    int waiting = 0;
+    if (::ioctl(master_, FIONREAD, &waiting) != 0)
+        waiting = 0;
+    return static_cast<std::size_t>(waiting);
+}
+
 std::string HelperProcess::takeBackUnreadInput()
 {
     const int side = openHelperSide(O_NONBLOCK);
@@ -408,5 +416,12 @@ std::optional<int> HelperProcess::waitExit(int timeoutMs)
 }
 
 void HelperProcess::hangUp() { kill(pid_, SIGHUP); }
+
+void HelperProcess::closeTerminal()
+{
+    ::close(master_);
+    master_ = -1;
+    readingTerminal_ = false;
+}
 
 } // namespace trelktest

@@ -70,6 +70,8 @@ public:
     // the terminal stays full while the helper sleeps, so a loaded machine's stall (the helper
     // runnable but waiting for a processor) is never taken for it.
     std::optional<std::size_t> typeUntilRefused(std::size_t limit);
+    // Bytes the helper wrote to its terminal that have not been read from it yet.
+    std::size_t unreadOutput() const;
     // Off: pumping serves the frames only and leaves the terminal unread, as a busy application does.
     void readTerminal(bool on) { readingTerminal_ = on; }
     // While held, pumping reads the terminal only: the application does not read the event
@@ -84,6 +86,8 @@ public:
     // Whether the helper has ended (its status is then kept for waitExit), without waiting.
     bool exited();
     void hangUp(); // SIGHUP, as the application stops a session
+    // Closes the terminal's master: the helper's writes fail from then on, nothing more is read.
+    void closeTerminal();
     // Sets the terminal's size, which signals the helper as a window change does.
     void resize(int columns, int rows);
 

@@ -206,10 +206,15 @@ void EventLoop::turn()
 
 void EventLoop::runUntil(const std::function<bool()> &done)
 {
-    while (!stopped_ && !done())
+    for (;;) {
+        if (stopped_)
+            throw HelperExit{status_};
+        if (interrupted_ && finishing_ == 0)
+            throw Interrupted{};
+        if (done())
+            return;
         turn();
-    if (stopped_)
-        throw HelperExit{status_};
+    }
 }
 
 bool EventLoop::waitFor(int fd, short events, std::chrono::milliseconds timeout)
@@ -227,10 +232,20 @@ bool EventLoop::waitFor(int fd, short events, const std::function<bool()> &given
     return ready;
 }
 
-void EventLoop::stopIfInterrupted() const
+bool EventLoop::finishBy(Clock::time_point deadline, const std::function<bool()> &done)
 {
-    if (interrupted_)
-        throw Interrupted{};
+    bool expired = false;
+    const Registration timer =
+        after(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()), [&] { expired = true; });
+    finishing_++;
+    try {
+        runUntil([&] { return expired || done(); });
+    } catch (...) {
+        finishing_--;
+        throw;
+    }
+    finishing_--;
+    return done();
 }
 
 void EventLoop::stop(int status)

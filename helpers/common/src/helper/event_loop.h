@@ -3,8 +3,9 @@
  * handler each, timers run on the monotonic clock, and the signals a helper asks for (SIGHUP, SIGINT,
  * SIGTERM, SIGWINCH) arrive through a self-pipe as ordinary handlers. Linear setup code waits with
  * runUntil(), which throws HelperExit once the loop is stopped, so a SIGHUP ends the helper
- * wherever it waits. A console's interrupt (Ctrl-C) stops less: the loop goes on, and the work in
- * hand asks interrupted() at the points where it can stop cleanly.
+ * wherever it waits. A console's interrupt (Ctrl-C) stops less: the loop goes on, but every wait
+ * throws Interrupted while it stands, so no wait can miss it; only what must finish before the
+ * work gives way (the replies already on their way) waits on, within a bound.
  * Every watch, timer, signal action and participant is held by the Registration the loop hands
  * out, and undone when it goes: the end's drain, which runs the loop after the body's objects
  * are gone, never calls one of them. A second watch of a descriptor, or a second action of a
@@ -25,7 +26,7 @@
 
 namespace helper {
 
-// Thrown by work that stopped at one of its clean points because the loop was interrupted.
+// Thrown by a wait of the loop while the interrupt stands.
 struct Interrupted {};
 
 // Something whose descriptors change from turn to turn (an SSH connection with its forwarding
@@ -64,7 +65,8 @@ public:
     // signal acts.
     [[nodiscard]] Registration onSignal(int signal, std::function<void()> action);
 
-    // Runs until stop() or `done` answers true; throws HelperExit when stopped.
+    // Runs until stop() or `done` answers true; throws HelperExit when stopped, and Interrupted
+    // while the interrupt stands (outside finishBy).
     void runUntil(const std::function<bool()> &done);
     // Runs until fd is ready for events (true) or the timeout passes (false), serving everything
     // else meanwhile; throws HelperExit when stopped. Another watch of fd waits meanwhile.
@@ -74,12 +76,14 @@ public:
     void stop(int status);
     bool stopped() const { return stopped_; }
 
-    // The interrupt stands until whoever handles it clears it.
+    // A console's interrupt: it stands until whoever handles it clears it.
     void interrupt() { interrupted_ = true; }
     bool interrupted() const { return interrupted_; }
     void clearInterrupt() { interrupted_ = false; }
-    // Throws Interrupted while the interrupt stands: work calls it where it can stop cleanly.
-    void stopIfInterrupted() const;
+    // Runs until `done` answers true (true) or the deadline passes (false), the interrupt held off
+    // meanwhile: what interrupted work must finish before it gives way. Throws HelperExit when
+    // stopped.
+    bool finishBy(Clock::time_point deadline, const std::function<bool()> &done);
 
 private:
     void release(std::uint64_t id) noexcept override;
@@ -110,6 +114,7 @@ private:
     int signalPipe_[2] = {-1, -1};
     bool stopped_ = false;
     bool interrupted_ = false;
+    int finishing_ = 0; // finishBy calls under way
     int status_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "helper/helper_exit.h"
 #include "helper/terminal_output.h"
 #include "lurne/command_words.h"
+#include "route/ssh_link.h"
 #include "vosk/copy_cancel.h"
 #include "vosk/copy_request.h"
 #include "vosk/download.h"
@@ -32,6 +33,7 @@ namespace {
 
 constexpr std::size_t kMaxLine = 65536;
 constexpr std::size_t kMaxListing = 100000;
+constexpr std::size_t kListingBatch = 100;
 
 // A command that cannot run: its line is printed and the prompt comes back.
 struct CommandError {
@@ -117,6 +119,9 @@ Console::Console(helper::EventLoop &loop, helper::EventClient &events, helper::T
 {
 }
 
+// An interrupt left standing (a cancel that gave the connection up) would cut the end's drain.
+Console::~Console() { loop_.clearInterrupt(); }
+
 int Console::run()
 {
     canonicalTerminal();
@@ -136,15 +141,20 @@ int Console::run()
 
 std::optional<std::string> Console::nextLine()
 {
-    // What earlier commands said and the terminal has not taken yet holds the next one back.
-    loop_.runUntil([this] { return !terminal_.full() || terminal_.failed(); });
+    try {
+        return readLine();
+    } catch (const helper::Interrupted &) {
+        // Ctrl-C at the prompt, or after the last request of the command before it.
+        dropTypedAhead();
+        say("");
+        return std::string();
+    }
+}
+
+std::optional<std::string> Console::readLine()
+{
+    waitForTerminal();
     for (;;) {
-        if (loop_.interrupted()) {
-            // Ctrl-C at the prompt, or after the last request of the command before it.
-            dropTypedAhead();
-            say("");
-            return std::string();
-        }
         std::size_t end = input_.find_first_of("\r\n");
         if (end != std::string::npos) {
             std::string line = input_.substr(0, end);
@@ -157,8 +167,7 @@ std::optional<std::string> Console::nextLine()
                 return std::nullopt;
             return std::exchange(input_, {});
         }
-        if (!loop_.waitFor(STDIN_FILENO, POLLIN, [this] { return loop_.interrupted(); }))
-            continue;
+        loop_.waitFor(STDIN_FILENO, POLLIN, [] { return false; });
         char buffer[4096];
         ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
@@ -172,6 +181,11 @@ std::optional<std::string> Console::nextLine()
             say("Error: the line is too long.");
         }
     }
+}
+
+void Console::waitForTerminal()
+{
+    loop_.runUntil([this] { return !terminal_.full() || terminal_.failed(); });
 }
 
 bool Console::execute(const std::string &line)
@@ -210,19 +224,37 @@ bool Console::execute(const std::string &line)
         if (loop_.stopped()) // SIGTERM or a hang-up, not a prompt the user cancelled
             tellCancelled(*command);
         throw;
+    } catch (const route::ConnectionEnded &) {
+        // A connection that ended, or one a cancel gave up, ends the console as at the prompt.
+        if (loop_.interrupted())
+            tellCancelled(*command);
+        throw;
     } catch (const helper::FatalError &error) {
-        // A refused copy leaves the console running; a session that ended does not.
+        // A refused copy leaves the console running; one its ended session failed does not.
         if (connection_ && !connection_->files().alive())
             throw;
-        sayError(error.what());
+        if (isCopy(*command))
+            sayCopyFailed(error.what());
+        else
+            sayError(error.what());
     }
     return true;
 }
 
+bool Console::isCopy(const Command &command)
+{
+    return command.run == &Console::get || command.run == &Console::put;
+}
+
+void Console::sayCopyFailed(const std::string &sentence)
+{
+    helper::writeToTerminal("\r\n"); // it may cut the progress line
+    events_.report("Error: " + vosk::shownText(sentence));
+}
+
 void Console::tellCancelled(const Command &command)
 {
-    bool copy = command.run == &Console::get || command.run == &Console::put;
-    vosk::tellCancelled(events_, copy ? vosk::copyCancelled : "The command was cancelled.");
+    vosk::tellCancelled(events_, isCopy(command) ? vosk::copyCancelled : "The command was cancelled.");
 }
 
 void Console::dropTypedAhead()
@@ -282,9 +314,14 @@ void Console::ls(const Words &words)
     check(listed, "Cannot list " + shown(path));
     std::sort(entries.begin(), entries.end(),
               [](const vosk::NameEntry &a, const vosk::NameEntry &b) { return a.name < b.name; });
-    for (const vosk::NameEntry &entry : entries)
+    // A batch at a time, each once the terminal has room, so Ctrl-C stops a long listing.
+    for (std::size_t i = 0; i < entries.size(); i++) {
+        if (i % kListingBatch == 0)
+            waitForTerminal();
+        const vosk::NameEntry &entry = entries[i];
         if (entry.name != "." && entry.name != "..")
             say(entry.longName.empty() ? shown(entry.name) : entry.longName);
+    }
 }
 
 void Console::lpwd(const Words &) { say("Local directory is " + shown(localPath("."))); }

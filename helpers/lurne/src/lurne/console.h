@@ -5,12 +5,16 @@
  * lcd, lpwd, ls, mkdir, open, put, pwd, quit (also bye, exit), rename, rm, rmdir. Paths are
  * absolute or relative to the remote or local directory. A failing or malformed command prints
  * one line and returns to the prompt; after close only open of the same target connects again.
- * Its lines go through the helper's terminal output; while that is full, no more lines are read.
- * The console ends at quit or at the end of its input; a lost connection ends it with a
- * FatalError. Ctrl-C cancels the command under way (what a get wrote goes, a put's remote partial
- * stays) and drops what was typed ahead, as the terminal drops its own line; at the prompt it
- * drops the line. SIGTERM, a hang-up, or Ctrl-C before the first prompt end the console with
- * status 1; a command they cut short says it was cancelled.
+ * Its lines go through the helper's terminal output; while that is full, no more lines are read,
+ * and a listing waits before each batch of names. A failed get or put is also in the Event Log.
+ * The console ends at quit or at the end of its input; a lost connection, at the prompt or in a
+ * command, ends it with a FatalError. Ctrl-C cancels the command under way, wherever it waits (an
+ * open's connect, key exchange or login question too): what a get wrote goes, a put's remote
+ * partial stays, and what was typed ahead is dropped, as the terminal drops its own line; at the
+ * prompt it drops the line. A server that does not answer the replies on their way within the
+ * cancel's bound is given up, which ends the console as a lost connection does. SIGTERM, a
+ * hang-up, or Ctrl-C before the first prompt end the console with status 1; a command they cut
+ * short says it was cancelled.
  */
 #pragma once
 
@@ -31,6 +35,9 @@ class Console {
 public:
     Console(helper::EventLoop &loop, helper::EventClient &events, helper::TerminalOutput &terminal,
             const route::SessionSettings &settings);
+    ~Console();
+    Console(const Console &) = delete;
+    Console &operator=(const Console &) = delete;
 
     // Connects, then runs commands until quit or the end of input; the exit status.
     int run();
@@ -40,11 +47,18 @@ private:
     struct Command;
     static const std::vector<Command> &commands();
 
+    // The next line; an empty one after Ctrl-C at the prompt.
     std::optional<std::string> nextLine();
+    std::optional<std::string> readLine();
+    // Until what was said so far leaves room in the terminal's queue.
+    void waitForTerminal();
     // Runs one line; false when it ends the console.
     bool execute(const std::string &line);
+    static bool isCopy(const Command &command);
     // What the command cut short says.
     void tellCancelled(const Command &command);
+    // A failed get or put, on a line of its own and in the Event Log.
+    void sayCopyFailed(const std::string &sentence);
     // Forgets the interrupt and the lines typed ahead.
     void dropTypedAhead();
     void connect();

@@ -79,6 +79,11 @@ StartedCommand started;
     struct sigaction standard = {};
     standard.sa_handler = SIG_DFL;
     ::sigaction(SIGPIPE, &standard, nullptr);
+    // The terminal's Ctrl-C is the helper's to handle (a console cancels its command and goes on
+    // on the same connection); SIGTERM and SIGHUP still end the command.
+    struct sigaction ignored = {};
+    ignored.sa_handler = SIG_IGN;
+    ::sigaction(SIGINT, &ignored, nullptr);
     if (::dup2(connection, STDIN_FILENO) < 0 || ::dup2(connection, STDOUT_FILENO) < 0 ||
         ::close_range(3, ~0U, 0) != 0)
         ::_exit(127);

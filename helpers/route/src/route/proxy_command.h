@@ -27,8 +27,8 @@ ProxyCommand expandProxyCommand(const std::string &pattern, const ProxyCommandVa
 
 // Starts the command under /bin/sh with one end of a socket pair as its standard input and
 // output, the terminal as its standard error and no other descriptor; returns the other end
-// (non-blocking, close-on-exec). The command is hung up and reaped when the helper ends. Throws
-// FatalError when it cannot be started.
+// (non-blocking, close-on-exec), SIGINT ignored. The command is hung up and reaped when the
+// helper ends. Throws FatalError when it cannot be started.
 int startProxyCommand(const ProxyCommand &command);
 
 } // namespace route

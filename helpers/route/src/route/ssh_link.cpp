@@ -98,7 +98,7 @@ std::optional<ssh::Event> SshLink::unqueueUnshown()
         return std::nullopt;
     }
     if (auto *closed = std::get_if<ssh::event::Closed>(&event))
-        throw helper::FatalError(closedSentence(*closed));
+        throw ConnectionEnded(closedSentence(*closed));
     return event;
 }
 

@@ -11,6 +11,7 @@
 
 #include "helper/event_client.h"
 #include "helper/event_loop.h"
+#include "helper/helper_exit.h"
 
 #include "ssh/connection/connection.h"
 #include "ssh/connection/packet_link.h"
@@ -93,5 +94,13 @@ private:
 
 // The sentence for a connection that ended: the transport's message, or a plain one.
 std::string closedSentence(const ssh::event::Closed &closed);
+
+// The end of a connection (the destination's, a jump host's, or the SFTP session on one): a
+// FatalError, which ends every helper, and one a console that outlives a refused command tells
+// apart.
+class ConnectionEnded : public helper::FatalError {
+public:
+    using FatalError::FatalError;
+};
 
 } // namespace route

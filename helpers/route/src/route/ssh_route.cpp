@@ -23,7 +23,7 @@ public:
         // From here on the jump host's connection serves only the tunnel; its end ends the session.
         link_->onEvent([](ssh::Event &event) {
             if (auto *closed = std::get_if<ssh::event::Closed>(&event))
-                throw helper::FatalError("SSH jump host: " + closedSentence(*closed));
+                throw ConnectionEnded("SSH jump host: " + closedSentence(*closed));
         });
     }
     ~JumpCarrier() override

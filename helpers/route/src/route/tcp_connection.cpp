@@ -42,7 +42,13 @@ int connectOne(helper::EventLoop &loop, const addrinfo *ai, const ConnectTarget 
     if (::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
         error = errno;
         if (error == EINPROGRESS) {
-            waitForDescriptor(loop, fd, POLLOUT);
+            try {
+                waitForDescriptor(loop, fd, POLLOUT);
+            } catch (...) {
+                ::close(fd); // a connect given up (a console's Ctrl-C) leaves no socket behind
+                fd = -1;
+                throw;
+            }
             socklen_t length = sizeof error;
             if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
                 error = errno;

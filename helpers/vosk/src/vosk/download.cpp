@@ -209,7 +209,6 @@ private:
             remote_.wait(closed);
             partial_->checkCommits();
         }
-        remote_.stopIfInterrupted();
         if (!result.ok())
             throw helper::FatalError(
                 "Downloading " + item.path + " failed: " +

@@ -37,24 +37,48 @@ RemoteFiles::~RemoteFiles() { link_.removeSource(stream_.get()); }
 
 void RemoteFiles::sessionEnded() const
 {
-    throw helper::FatalError("The SFTP session ended: " + client_.endReason());
+    throw route::ConnectionEnded("The SFTP session ended: " + client_.endReason());
 }
 
 void RemoteFiles::call(const std::function<bool(bool &done)> &send)
-{
-    loop_.stopIfInterrupted();
-    sendAndWait(send);
-}
-
-void RemoteFiles::sendAndWait(const std::function<bool(bool &done)> &send)
 {
     bool done = false;
     loop_.runUntil([this] { return client_.room() > 0 || client_.ended(); });
     if (client_.ended() || !send(done))
         sessionEnded();
-    loop_.runUntil([&done] { return done; });
+    try {
+        loop_.runUntil([&done] { return done; });
+    } catch (const helper::Interrupted &) {
+        finishCancelled([&done] { return done; });
+        throw;
+    }
     if (client_.ended())
         sessionEnded();
+}
+
+void RemoteFiles::finishCancelled(const std::function<bool()> &done)
+{
+    if (!loop_.finishBy(helper::EventLoop::Clock::now() + kCancelBound, done))
+        giveUp();
+    if (client_.ended())
+        sessionEnded();
+}
+
+void RemoteFiles::closeCancelled(const Handle &handle)
+{
+    finishCancelled([this] { return client_.room() > 0; });
+    bool closed = false;
+    if (!client_.closeHandle(handle, [&closed](const Status &) { closed = true; }))
+        sessionEnded();
+    finishCancelled([&closed] { return closed; });
+}
+
+// Ending the session answers what is still out while the frames waiting for it are alive.
+void RemoteFiles::giveUp()
+{
+    client_.end(ssh::sftp::SftpError::byApplication);
+    throw route::ConnectionEnded("The server did not answer within " + std::to_string(kCancelBound.count()) +
+                                 " seconds of the cancel, so the connection was given up.");
 }
 
 RemoteFiles::LaterPtr RemoteFiles::later(const std::function<bool(const LaterPtr &)> &send)
@@ -68,7 +92,6 @@ RemoteFiles::LaterPtr RemoteFiles::later(const std::function<bool(const LaterPtr
 
 RemoteFiles::LaterPtr RemoteFiles::openLater(const std::string &path, std::uint32_t flags, const Attrs &attrs)
 {
-    loop_.stopIfInterrupted();
     return later([&](const LaterPtr &result) {
         return client_.open(path, flags, attrs, [result](const Status &s, const Handle &h) {
             result->status = s, result->handle = h, result->answered = true;
@@ -94,7 +117,6 @@ const RemoteFiles::Later &RemoteFiles::wait(const LaterPtr &sent)
 
 RemoteFiles::LaterPtr RemoteFiles::attributesLater(const std::string &path, bool followLinks)
 {
-    loop_.stopIfInterrupted();
     return later([&](const LaterPtr &result) {
         auto answer = [result](const Status &s, const Attrs &a) {
             result->status = s, result->attrs = a, result->answered = true;
@@ -204,7 +226,7 @@ Status RemoteFiles::list(const std::string &path, std::size_t maxEntries, std::v
             [&](const Status &s, std::vector<NameEntry> &names) {
                 status = s, entries = std::move(names), done = true;
             },
-            maxEntries);
+            maxEntries, [this] { return loop_.interrupted(); });
     });
     return status;
 }
@@ -239,11 +261,16 @@ ssh::sftp::TransferResult RemoteFiles::transfer(Primitive primitive, const Handl
     options.cancelled = [this, own = std::move(options.cancelled)] {
         return loop_.interrupted() || (own && own());
     };
-    sendAndWait([&](bool &done) {
-        return primitive(
-            client_, handle, fd, offset, progress,
-            [&](const ssh::sftp::TransferResult &r) { result = r, done = true; }, options);
-    });
+    try {
+        call([&](bool &done) {
+            return primitive(
+                client_, handle, fd, offset, progress,
+                [&](const ssh::sftp::TransferResult &r) { result = r, done = true; }, options);
+        });
+    } catch (const helper::Interrupted &) {
+        closeCancelled(handle);
+        throw;
+    }
     return result;
 }
 

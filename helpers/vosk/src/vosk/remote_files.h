@@ -4,8 +4,10 @@
  * request the server refuses comes back as its Status; a session that ends throws FatalError
  * with its event line, and a stopped loop (SIGHUP) throws HelperExit wherever the copy waits.
  * An interrupted loop (the console's Ctrl-C) stops the work more gently, leaving the session
- * usable: no request but a CLOSE goes out (helper::Interrupted), and a transfer under way ends
- * once the replies on their way are in, its result cancelled.
+ * usable: no new request goes out, a listing or transfer under way stops at its next reply, and
+ * once the replies on their way are in (and a cancelled transfer's file is closed) the wait throws
+ * helper::Interrupted. A server that sends none of them within kCancelBound is given up: the
+ * session ends, as when it ends of itself, with route::ConnectionEnded.
  */
 #pragma once
 
@@ -16,6 +18,7 @@
 #include "ssh/sftp/file_transfer.h"
 #include "ssh/sftp/sftp_client.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +34,9 @@ using ssh::sftp::Status;
 
 class RemoteFiles {
 public:
+    // How long a cancel waits for the replies on their way.
+    static constexpr std::chrono::seconds kCancelBound{2};
+
     // Opens the "sftp" subsystem and waits for the server's version.
     RemoteFiles(helper::EventLoop &loop, route::SshLink &link);
     ~RemoteFiles();
@@ -55,9 +61,6 @@ public:
     Status realpath(const std::string &path, std::string &resolved);
     // False once the SFTP session has ended.
     bool alive() const { return !client_.ended(); }
-    // Throws helper::Interrupted when the loop was interrupted: where a copy whose transfer was
-    // cancelled ends, once the file's CLOSE went out.
-    void stopIfInterrupted() const { loop_.stopIfInterrupted(); }
     Status setstat(const std::string &path, const Attrs &attrs);
     // The whole listing of a folder ("." and ".." included), at most maxEntries names beside them.
     Status list(const std::string &path, std::size_t maxEntries, std::vector<NameEntry> &entries);
@@ -98,10 +101,8 @@ public:
 
 private:
     // Sends one request through `send` (given the callback's flag to raise) and waits for it;
-    // none once the loop is interrupted.
+    // interrupted, for the replies on their way first.
     void call(const std::function<bool(bool &done)> &send);
-    // The same whatever the interrupt: a transfer, which the interrupt cancels.
-    void sendAndWait(const std::function<bool(bool &done)> &send);
     // The same for a request answered by a status alone.
     Status answer(const std::function<bool(ssh::sftp::StatusDone)> &send);
     // Sends one request through `send` once there is room, its answer kept in the result.
@@ -109,6 +110,12 @@ private:
     LaterPtr attributesLater(const std::string &path, bool followLinks);
     // Throws the FatalError of the ended session, in the words of its reason.
     [[noreturn]] void sessionEnded() const;
+    // What a cancel waits for before it gives way: `done`, within kCancelBound, or the session
+    // is given up.
+    void finishCancelled(const std::function<bool()> &done);
+    // The CLOSE of the file a cancelled transfer leaves, answered.
+    void closeCancelled(const Handle &handle);
+    [[noreturn]] void giveUp();
     using Primitive = decltype(&ssh::sftp::download); // download or upload
     ssh::sftp::TransferResult transfer(Primitive primitive, const Handle &handle, int fd,
                                        const Progress &progress, std::uint64_t offset,

@@ -18,7 +18,7 @@ SftpConnection::SftpConnection(helper::EventLoop &loop, helper::EventClient &eve
     route::SshLink &link = *login_.link;
     link.onEvent([](ssh::Event &event) {
         if (auto *closed = std::get_if<ssh::event::Closed>(&event))
-            throw helper::FatalError(route::closedSentence(*closed));
+            throw route::ConnectionEnded(route::closedSentence(*closed));
     });
     keepalive_ =
         std::make_unique<LinkKeepalive>(link, std::chrono::seconds(std::max(0, settings.keepaliveSeconds)));

@@ -71,7 +71,6 @@ private:
             remote_.wait(closed);
             partial_->checkCommits();
         }
-        remote_.stopIfInterrupted();
         if (!result.ok())
             throw helper::FatalError(
                 "Uploading " + remotePath + " failed: " +

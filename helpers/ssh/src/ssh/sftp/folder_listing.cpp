@@ -10,8 +10,10 @@ namespace {
 
 class Listing : public std::enable_shared_from_this<Listing> {
 public:
-    Listing(SftpClient &client, ListingProgress progress, ListingDone done, size_t max_entries)
-        : client_(client), progress_(std::move(progress)), done_(std::move(done)), max_(max_entries)
+    Listing(SftpClient &client, ListingProgress progress, ListingDone done, size_t max_entries,
+            ListingCancelled cancelled)
+        : client_(client), progress_(std::move(progress)), done_(std::move(done)), max_(max_entries),
+          cancelled_(std::move(cancelled))
     {
     }
 
@@ -29,6 +31,8 @@ public:
 private:
     void next()
     {
+        if (cancelled_ && cancelled_())
+            return close({StatusCode::failure, "cancelled"});
         auto self = shared_from_this();
         if (!client_.readdir(
                 handle_, [self](const Status &s, std::vector<NameEntry> &names) { self->onNames(s, names); }))
@@ -79,6 +83,7 @@ private:
     ListingProgress progress_;
     ListingDone done_;
     size_t max_;
+    ListingCancelled cancelled_;
     Handle handle_;
     std::vector<NameEntry> entries_;
     size_t counted_ = 0; // what entries_ holds but "." and "..", held against max_
@@ -88,9 +93,10 @@ private:
 } // namespace
 
 bool listFolder(SftpClient &client, std::string_view path, ListingProgress progress, ListingDone done,
-                size_t max_entries)
+                size_t max_entries, ListingCancelled cancelled)
 {
-    auto listing = std::make_shared<Listing>(client, std::move(progress), std::move(done), max_entries);
+    auto listing = std::make_shared<Listing>(client, std::move(progress), std::move(done), max_entries,
+                                             std::move(cancelled));
     return listing->open(path);
 }
 

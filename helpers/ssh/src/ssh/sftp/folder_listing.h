@@ -4,7 +4,7 @@
  * by bytes, so a server cannot grow one without end. The names come back as the server sent them
  * ("." and ".." included, none longer than maxName): data, not paths, until the caller has
  * checked each one. The bound on entries counts the folder's own, never "." or "..", which only
- * the bound on bytes holds.
+ * the bound on bytes holds. A listing can be stopped at its next batch of names.
  */
 #pragma once
 
@@ -28,9 +28,11 @@ inline constexpr std::string_view listingTooLarge = "the listing holds more than
 
 using ListingProgress = std::function<void(size_t entries)>;
 using ListingDone = std::function<void(const Status &, std::vector<NameEntry> &entries)>;
+// Asked before each READDIR: true stops the listing, which closes its handle and fails.
+using ListingCancelled = std::function<bool()>;
 
 // Returns false, calling nothing, when the OPENDIR cannot be sent.
 bool listFolder(SftpClient &client, std::string_view path, ListingProgress progress, ListingDone done,
-                size_t max_entries = maxListing);
+                size_t max_entries = maxListing, ListingCancelled cancelled = {});
 
 } // namespace ssh::sftp
