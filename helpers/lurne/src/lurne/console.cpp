@@ -119,9 +119,6 @@ Console::Console(helper::EventLoop &loop, helper::EventClient &events, helper::T
 {
 }
 
-// An interrupt left standing (a cancel that gave the connection up) would cut the end's drain.
-Console::~Console() { loop_.clearInterrupt(); }
-
 int Console::run()
 {
     canonicalTerminal();

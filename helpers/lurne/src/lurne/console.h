@@ -35,9 +35,6 @@ class Console {
 public:
     Console(helper::EventLoop &loop, helper::EventClient &events, helper::TerminalOutput &terminal,
             const route::SessionSettings &settings);
-    ~Console();
-    Console(const Console &) = delete;
-    Console &operator=(const Console &) = delete;
 
     // Connects, then runs commands until quit or the end of input; the exit status.
     int run();
