@@ -237,14 +237,12 @@ bool EventLoop::finishBy(Clock::time_point deadline, const std::function<bool()>
     bool expired = false;
     const Registration timer =
         after(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()), [&] { expired = true; });
-    finishing_++;
-    try {
-        runUntil([&] { return expired || done(); });
-    } catch (...) {
-        finishing_--;
-        throw;
-    }
-    finishing_--;
+    struct Finishing { // the interrupt held off for as long as this call waits, however it ends
+        int &calls;
+        explicit Finishing(int &under) : calls(++under) {}
+        ~Finishing() { --calls; }
+    } finishing{finishing_};
+    runUntil([&] { return expired || done(); });
     return done();
 }
 
