@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QWindow>
 
 #include <filesystem>
 #include <string>
@@ -103,6 +104,10 @@ RedrawRun openRedrawRun(AppModel &model, bool edge, bool reset)
     return {*session, *window, *window->terminalCanvas, log};
 }
 
+// A repaint draws only a window the platform has exposed, which a busy machine may not have
+// done yet when the shell is already finished.
+bool exposed(const QWidget &window) { return window.windowHandle() && window.windowHandle()->isExposed(); }
+
 // The history with its prompt, and PICKME selected by a double click.
 Task<> fillAndSelect(RedrawRun &run)
 {
@@ -110,10 +115,10 @@ Task<> fillAndSelect(RedrawRun &run)
     Task<bool> filled = waitBounded(positionWait, [&run] {
         const std::optional<std::string> bytes = readWholeFile(run.log.string());
         return bytes && endsWithPrompt(*bytes) && containsText(run.session.copy(true), "PICKME") &&
-               run.session.screen().scrollPosition().start > 0;
+               run.session.screen().scrollPosition().start > 0 && exposed(run.window);
     });
     const bool ready = co_await filled;
-    require(ready, "Fixture shell did not produce history and its prompt");
+    require(ready, "Fixture shell did not produce history and its prompt in a shown window");
     run.canvas.repaint();
     doubleClickCanvas(run.canvas, run.canvas.mapFrom(&run.window, run.canvas.cellCenterInWindow(1, 0)));
     require(run.session.copy(false) == "PICKME", "Missing native selection");
