@@ -1,9 +1,9 @@
 /*
  * trelk over raw TCP, Telnet and Rlogin, run as a child on a pseudo-terminal against the small
  * python3 peers of fixtures/trelk_peer.py: bytes both ways, the peer's close and reset, a refusal
- * sent just before a reset (on the SSH route's connect too), Telnet negotiation judged by the
- * server, Rlogin greetings, values taken from Default Settings, and a paste character at a time in
- * a few writes.
+ * sent just before a reset (on the SSH route's connect too), the stop signals, Telnet negotiation
+ * judged by the server, Rlogin greetings, values taken from Default Settings, and a paste
+ * character at a time in a few writes.
  */
 #include "../shared/hex_text.h"
 #include "support/sshd_server.h"
@@ -15,10 +15,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <sched.h>
 #include <thread>
+#include <variant>
 
 namespace {
 
@@ -77,6 +80,8 @@ TEST(TrelkRaw, TypedBytesFollowTheLocalLineModes)
         // Left to the protocol, a raw session edits and echoes locally; Return sends CR LF.
         {"automatic", std::nullopt, std::nullopt, "helx\x7flo\r", "hello\r\n", "helx\b \blo\r\n"},
         {"forced off", 1, 1, "ab\x7f\n", "ab\x7f\n", ""},
+        // The terminal is raw: Control-C and Control-backslash are bytes for the peer, no signals.
+        {"forced off, Control-C", 1, 1, "a\x03\x1c\n", "a\x03\x1c\n", ""},
         {"echo only", 0, 1, "ok\n", "ok\n", "ok\n"},
         // Return echoes as a line end of its own.
         {"echo only, Return", 0, 1, "ok\r\n", "ok\r\n", "ok\r\n\n"},
@@ -257,6 +262,56 @@ TEST(TrelkTcp, WhatAServerSentBeforeItsResetIsShown)
         EXPECT_EQ(wrong, 0) << "of " << rounds << " rounds; the first:\n" << first;
         EXPECT_EQ(peer.report()["served"], rounds);
     }
+}
+
+std::size_t occurrences(const std::string &text, const std::string &needle)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+// SIGTERM, SIGINT (another process's: the terminal is raw) and SIGHUP each end trelk at once with
+// status 1 and one line saying so, on the terminal and in the event log, whether it is connected
+// or waits on a question (a proxy's credentials).
+TEST(TrelkTcp, AStopSignalEndsTrelkWithOneLine)
+{
+    const std::string said = "Connection ended by a signal";
+    for (const bool asking : {false, true})
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(asking ? "asking, " : "connected, ") + strsignal(signal));
+            PeerServer peer(asking ? "socks5" : "raw-line",
+                            asking ? std::vector<std::string>{"--user", "bob", "--password", "pw"}
+                                   : std::vector<std::string>{});
+            TrelkProcess::Environment environment;
+            if (asking) {
+                kit::TransportOverrides t;
+                t.proxy = kit::ProxyOptions{};
+                t.proxy->method = kit::ProxyMethod::socks5;
+                t.proxy->host = "127.0.0.1";
+                t.proxy->port = peer.port();
+                t.proxy->includeLocalhost = true;
+                environment = transport(t);
+                environment["TIDEWELL_NATIVE_AUTH"] = "1";
+            }
+            TrelkProcess trelk(args("-raw", asking ? 2222 : peer.port()), environment, true);
+            bool asked = false;
+            trelk.onMessage = [&](const kit::HelperMessage &m, kit::HelperEventChannel &) {
+                asked = asked || std::holds_alternative<kit::SSHAuthenticationRequest>(m.value);
+            };
+            ASSERT_TRUE(asking ? trelk.waitUntil([&] { return asked; }) : trelk.waitForOutput("ready\r\n"));
+
+            ASSERT_EQ(kill(trelk.pid(), signal), 0);
+            EXPECT_EQ(trelk.waitExit(5000), 1);
+            EXPECT_EQ(occurrences(trelk.output(), said + "\r\n"), 1u) << trelk.output();
+            const auto events =
+                std::count_if(trelk.messages().begin(), trelk.messages().end(), [&](const auto &m) {
+                    const auto *event = std::get_if<kit::HelperMessage::Event>(&m.value);
+                    return event && event->text == said;
+                });
+            EXPECT_EQ(events, 1);
+        }
 }
 
 bool hasCommand(const nlohmann::json &report, int verb, int option)
