@@ -273,8 +273,8 @@ std::size_t occurrences(const std::string &text, const std::string &needle)
 }
 
 // SIGTERM, SIGINT (another process's: the terminal is raw) and SIGHUP each end trelk at once with
-// status 1 and one line saying so, on the terminal and in the event log, whether it is connected
-// or waits on a question (a proxy's credentials).
+// status 1 and one line saying so, on a line of its own on the terminal and in the event log,
+// whether it is connected or waits on a question (a proxy's credentials).
 TEST(TrelkTcp, AStopSignalEndsTrelkWithOneLine)
 {
     const std::string said = "Connection ended by a signal";
@@ -304,7 +304,7 @@ TEST(TrelkTcp, AStopSignalEndsTrelkWithOneLine)
 
             ASSERT_EQ(kill(trelk.pid(), signal), 0);
             EXPECT_EQ(trelk.waitExit(5000), 1);
-            EXPECT_EQ(occurrences(trelk.output(), said + "\r\n"), 1u) << trelk.output();
+            EXPECT_EQ(occurrences(trelk.output(), "\r\n" + said + "\r\n"), 1u) << trelk.output();
             const auto events =
                 std::count_if(trelk.messages().begin(), trelk.messages().end(), [&](const auto &m) {
                     const auto *event = std::get_if<kit::HelperMessage::Event>(&m.value);

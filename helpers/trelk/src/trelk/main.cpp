@@ -14,6 +14,7 @@
 #include "helper/helper_exit.h"
 #include "helper/stored_defaults.h"
 #include "helper/terminal_io.h"
+#include "helper/terminal_output.h"
 #include "trelk/raw_backend.h"
 #include "trelk/rlogin_backend.h"
 #include "trelk/serial_backend.h"
@@ -63,8 +64,11 @@ int runHelper(int argc, char **argv)
             try {
                 return session.run();
             } catch (const helper::HelperExit &) {
-                if (loop.stopped()) // a signal (the terminal's hang-up too), not a cancel of the user's
+                if (loop.stopped()) { // a signal (the terminal's hang-up too), not a cancel of the user's
+                    // On a line of its own, as the fatal line is: the peer's output may end mid-line.
+                    helper::writeToTerminal("\r\n");
                     events.reportEnd(endedBySignal);
+                }
                 throw;
             }
         },
