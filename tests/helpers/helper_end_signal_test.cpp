@@ -1,8 +1,8 @@
 /*
- * lurne and vosk signalled after their body has ended: the connection refused, the fatal line
- * waits in the end's drain for a standard output (a full pipe) that nobody reads. SIGTERM, SIGINT
- * and SIGHUP each end the helper at once with status 1, and nothing the helper left registered
- * is called once its owner has gone (a sanitizer build reports it on standard error).
+ * lurne, vosk and trelk signalled after their body has ended: the connection refused, the fatal
+ * line waits in the end's drain for a standard output (a full pipe) that nobody reads. SIGTERM,
+ * SIGINT and SIGHUP each end the helper at once with status 1, and nothing the helper left
+ * registered is called once its owner has gone (a sanitizer build reports it on standard error).
  */
 #include "../shared/temp_dir.h"
 #include "support/trelk_harness.h"
@@ -159,16 +159,19 @@ TEST(HelperEndSignals, ASignalDuringTheEndsDrainEndsTheHelperAtOnce)
         int signal;
     };
     for (const Case c : {Case{"lurne", SIGTERM}, Case{"lurne", SIGINT}, Case{"lurne", SIGHUP},
-                         Case{"vosk", SIGTERM}, Case{"vosk", SIGINT}, Case{"vosk", SIGHUP}}) {
+                         Case{"vosk", SIGTERM}, Case{"vosk", SIGINT}, Case{"vosk", SIGHUP},
+                         Case{"trelk", SIGTERM}, Case{"trelk", SIGINT}, Case{"trelk", SIGHUP}}) {
         SCOPED_TRACE(std::string(c.program) + ", " + strsignal(c.signal));
         test_support::TempDir storage;
         RefusingPort refusing;
         FullPipe output;
         const std::string port = std::to_string(refusing.port);
+        const std::string program = c.program;
         const std::vector<std::string> arguments =
-            std::string(c.program) == "lurne"
-                ? std::vector<std::string>{"-P", port, "-noagent", "127.0.0.1"}
-                : std::vector<std::string>{"-P", port, "-noagent", "127.0.0.1:/x", storage.file("copy")};
+            program == "lurne" ? std::vector<std::string>{"-P", port, "-noagent", "127.0.0.1"}
+            : program == "vosk"
+                ? std::vector<std::string>{"-P", port, "-noagent", "127.0.0.1:/x", storage.file("copy")}
+                : std::vector<std::string>{"-raw", "-P", port, "127.0.0.1"};
         const std::string errors = storage.file("errors");
         Helper helper(trelktest::helperPath(c.program), arguments, output.fds[1], storage.path(), errors);
 

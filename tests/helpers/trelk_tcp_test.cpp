@@ -1,8 +1,9 @@
 /*
  * trelk over raw TCP, Telnet and Rlogin, run as a child on a pseudo-terminal against the small
- * python3 peers of fixtures/trelk_peer.py: bytes both ways, the peer's close and reset, Telnet
- * negotiation judged by the server, Rlogin greetings, values taken from Default Settings, and a
- * paste character at a time in a few writes.
+ * python3 peers of fixtures/trelk_peer.py: bytes both ways, the peer's close and reset, a refusal
+ * sent just before a reset (on the SSH route's connect too), the stop signals, Telnet negotiation
+ * judged by the server, Rlogin greetings, values taken from Default Settings, and a paste
+ * character at a time in a few writes.
  */
 #include "../shared/hex_text.h"
 #include "support/sshd_server.h"
@@ -14,8 +15,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <sched.h>
 #include <thread>
+#include <variant>
 
 namespace {
 
@@ -74,6 +80,8 @@ TEST(TrelkRaw, TypedBytesFollowTheLocalLineModes)
         // Left to the protocol, a raw session edits and echoes locally; Return sends CR LF.
         {"automatic", std::nullopt, std::nullopt, "helx\x7flo\r", "hello\r\n", "helx\b \blo\r\n"},
         {"forced off", 1, 1, "ab\x7f\n", "ab\x7f\n", ""},
+        // The terminal is raw: Control-C and Control-backslash are bytes for the peer, no signals.
+        {"forced off, Control-C", 1, 1, "a\x03\x1c\n", "a\x03\x1c\n", ""},
         {"echo only", 0, 1, "ok\n", "ok\n", "ok\n"},
         // Return echoes as a line end of its own.
         {"echo only, Return", 0, 1, "ok\r\n", "ok\r\n", "ok\r\n\n"},
@@ -171,9 +179,139 @@ TEST(TrelkRaw, RefusedConnectionIsFatal)
 {
     // A registry port this process holds and never binds: a closed ephemeral one could be taken
     // by another test's listener, or by the connect's own source port, before trelk reaches it.
-    TrelkProcess trelk(args("-raw", sshtest::freePort()));
+    const int port = sshtest::freePort();
+    TrelkProcess trelk(args("-raw", port));
     EXPECT_EQ(trelk.waitExit(), 1);
-    EXPECT_NE(trelk.output().find("FATAL ERROR:"), std::string::npos);
+    EXPECT_NE(trelk.output().find("Unable to connect to 127.0.0.1 port " + std::to_string(port) +
+                                  "\r\n\r\nFATAL ERROR: Network error: Connection refused\r\n"),
+              std::string::npos)
+        << hex(trelk.output());
+}
+
+// This thread, and so the peer and trelk it starts, on the one processor it runs on, for a scope:
+// the peer, woken by the connection, then runs before trelk has its turn again, so that its reset
+// comes before trelk first looks at its connect (what a loaded machine makes happen now and then).
+class OnOneProcessor {
+public:
+    OnOneProcessor()
+    {
+        EXPECT_EQ(sched_getaffinity(0, sizeof saved_, &saved_), 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    }
+    ~OnOneProcessor() { sched_setaffinity(0, sizeof saved_, &saved_); }
+    OnOneProcessor(const OnOneProcessor &) = delete;
+    OnOneProcessor &operator=(const OnOneProcessor &) = delete;
+
+private:
+    cpu_set_t saved_;
+};
+
+// A server that answers with its refusal and aborts at once: what it sent is shown before the
+// reset is told, on every round, and "Unable to connect" is said only of a connect that failed.
+TEST(TrelkTcp, WhatAServerSentBeforeItsResetIsShown)
+{
+    constexpr int rounds = 20;
+    std::string lines;
+    for (int i = 0; i < 20; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "refusal line %02d\r\n", i);
+        lines += line;
+    }
+    const std::string reset = "Network error: Connection reset by peer";
+    const struct {
+        const char *name, *protocol;
+        std::vector<std::string> peer;
+        std::string shown, fatal;
+    } cases[] = {
+        {"raw", "-raw", {"--count", "20"}, lines, reset},
+        {"raw, nothing sent", "-raw", {"--count", "0"}, "", reset},
+        // These two write first, their greeting or offers meeting the reset.
+        {"telnet", "-telnet", {"--count", "20"}, lines, reset},
+        {"rlogin", "-rlogin", {"--count", "20"}, lines, reset},
+        // The SSH route's connect: the server's version line and its disconnect's reason.
+        {"ssh",
+         "-ssh",
+         {"--ssh"},
+         "",
+         "Server sent disconnect message type 12 (too many connections): \"Too many sessions from your "
+         "address\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OnOneProcessor pinned;
+        std::vector<std::string> peerArguments{"--rounds", std::to_string(rounds)};
+        peerArguments.insert(peerArguments.end(), c.peer.begin(), c.peer.end());
+        PeerServer peer("abort", peerArguments);
+        int wrong = 0;
+        std::string first;
+        for (int round = 0; round < rounds; ++round) {
+            TrelkProcess trelk(args(c.protocol, peer.port(), {"-l", "test"}));
+            const std::optional<int> status = trelk.waitExit();
+            const std::string &output = trelk.output();
+            if (status == 1 && output.starts_with(c.shown) &&
+                output.find("FATAL ERROR: " + c.fatal + "\r\n") != std::string::npos &&
+                output.find("Unable to connect") == std::string::npos)
+                continue;
+            if (wrong++ == 0)
+                first = "round " + std::to_string(round) + ", status " + std::to_string(status.value_or(-1)) +
+                        ":\n" + output;
+        }
+        EXPECT_EQ(wrong, 0) << "of " << rounds << " rounds; the first:\n" << first;
+        EXPECT_EQ(peer.report()["served"], rounds);
+    }
+}
+
+std::size_t occurrences(const std::string &text, const std::string &needle)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+// SIGTERM, SIGINT (another process's: the terminal is raw) and SIGHUP each end trelk at once with
+// status 1 and one line saying so, on a line of its own on the terminal and in the event log,
+// whether it is connected or waits on a question (a proxy's credentials).
+TEST(TrelkTcp, AStopSignalEndsTrelkWithOneLine)
+{
+    const std::string said = "Connection ended by a signal";
+    for (const bool asking : {false, true})
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(asking ? "asking, " : "connected, ") + strsignal(signal));
+            PeerServer peer(asking ? "socks5" : "raw-line",
+                            asking ? std::vector<std::string>{"--user", "bob", "--password", "pw"}
+                                   : std::vector<std::string>{});
+            TrelkProcess::Environment environment;
+            if (asking) {
+                kit::TransportOverrides t;
+                t.proxy = kit::ProxyOptions{};
+                t.proxy->method = kit::ProxyMethod::socks5;
+                t.proxy->host = "127.0.0.1";
+                t.proxy->port = peer.port();
+                t.proxy->includeLocalhost = true;
+                environment = transport(t);
+                environment["TIDEWELL_NATIVE_AUTH"] = "1";
+            }
+            TrelkProcess trelk(args("-raw", asking ? 2222 : peer.port()), environment, true);
+            bool asked = false;
+            trelk.onMessage = [&](const kit::HelperMessage &m, kit::HelperEventChannel &) {
+                asked = asked || std::holds_alternative<kit::SSHAuthenticationRequest>(m.value);
+            };
+            ASSERT_TRUE(asking ? trelk.waitUntil([&] { return asked; }) : trelk.waitForOutput("ready\r\n"));
+
+            ASSERT_EQ(kill(trelk.pid(), signal), 0);
+            EXPECT_EQ(trelk.waitExit(5000), 1);
+            EXPECT_EQ(occurrences(trelk.output(), "\r\n" + said + "\r\n"), 1u) << trelk.output();
+            const auto events =
+                std::count_if(trelk.messages().begin(), trelk.messages().end(), [&](const auto &m) {
+                    const auto *event = std::get_if<kit::HelperMessage::Event>(&m.value);
+                    return event && event->text == said;
+                });
+            EXPECT_EQ(events, 1);
+        }
 }
 
 bool hasCommand(const nlohmann::json &report, int verb, int option)

@@ -27,7 +27,24 @@ void waitForDescriptor(helper::EventLoop &loop, int fd, short events)
     loop.waitFor(fd, events, [] { return false; });
 }
 
-// 0 on success, else the connect error of this one address.
+// How a connect that waited ended, told without taking the socket's error as SO_ERROR would: a
+// reset behind the server's first bytes (a refusal it sent and then aborted) would read as a clean
+// close once those bytes were read. Bytes waiting, the peer's close or nothing yet: the connect
+// completed and the stream's reads meet the rest. Else the error, the connect's own or, when only
+// an open connection meets it, the peer's reset of one with nothing sent before it.
+int connectError(int fd)
+{
+    char byte;
+    if (::recv(fd, &byte, 1, MSG_PEEK) >= 0 || errno == EAGAIN || errno == EWOULDBLOCK)
+        return 0;
+    return errno;
+}
+
+// What only an open connection meets: a reset of the connect itself reads ECONNREFUSED.
+bool resetAfterConnect(int error) { return error == ECONNRESET || error == EPIPE; }
+
+// 0 on success, else the connect error of this one address. Throws when the connect completed
+// and the peer reset it: the destination was reached, so no other address is tried.
 int connectOne(helper::EventLoop &loop, const addrinfo *ai, const ConnectTarget &target, int &fd)
 {
     fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
@@ -49,15 +66,15 @@ int connectOne(helper::EventLoop &loop, const addrinfo *ai, const ConnectTarget 
                 fd = -1;
                 throw;
             }
-            socklen_t length = sizeof error;
-            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-                error = errno;
+            error = connectError(fd);
         }
     }
     if (error != 0) {
         ::close(fd);
         fd = -1;
     }
+    if (resetAfterConnect(error))
+        throw helper::FatalError(networkError(error));
     return error;
 }
 

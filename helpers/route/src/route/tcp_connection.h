@@ -24,8 +24,9 @@ struct ConnectTarget {
     bool keepalives = false;
 };
 
-// A connected, non-blocking, close-on-exec socket. Throws FatalError naming the failure, after
-// a terminal line naming the host and port that could not be reached.
+// A connected, non-blocking, close-on-exec socket, what the peer sent already unread in it. Throws
+// FatalError naming the failure, after a terminal line naming the host and port that could not be
+// reached; a connection the peer reset before sending anything was reached, and gets no such line.
 int connectTcp(helper::EventLoop &loop, const ConnectTarget &target);
 
 // The system's sentence for a socket error, "Network error: " first.

@@ -37,26 +37,39 @@ void ByteStream::updateInterest()
     short events = 0;
     if (reading())
         events |= POLLIN | (urgent_ ? POLLPRI : 0);
-    if (!output_.empty())
+    if (!output_.empty() && !resetError_)
         events |= POLLOUT;
     loop_.setEvents(fd_, events);
 }
 
 void ByteStream::write(std::string_view bytes)
 {
+    if (resetError_)
+        return; // nothing more reaches the peer
     output_.append(bytes);
-    if (int error = output_.flush(fd_))
-        throw helper::FatalError(handlers_.errorSentence(error));
+    flush();
     updateInterest();
+}
+
+void ByteStream::flush()
+{
+    const int error = output_.flush(fd_);
+    if (error == 0)
+        return;
+    if (error != ECONNRESET && error != EPIPE)
+        throw helper::FatalError(handlers_.errorSentence(error));
+    // The write took the reset from the socket, whose reads now end as at a close. What the peer
+    // sent before it (a refusal it sent and then aborted) is read first, then the reset told.
+    resetError_ = error;
+    output_.clear();
 }
 
 void ByteStream::service(short revents)
 {
     if ((revents & POLLPRI) && urgent_)
         urgent_->takeWaiting();
-    if (revents & POLLOUT) {
-        if (int error = output_.flush(fd_))
-            throw helper::FatalError(handlers_.errorSentence(error));
+    if ((revents & POLLOUT) && !resetError_) {
+        flush();
         host_.backendWritable();
     }
     if (revents & (POLLIN | POLLHUP | POLLERR))
@@ -80,17 +93,26 @@ void ByteStream::readSome()
             continue;
         }
         if (n == 0) {
-            closed_ = true;
-            handlers_.closed();
+            readEnded(0);
             return;
         }
         if (errno == EINTR)
             continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return;
-        closed_ = true;
-        throw helper::FatalError(handlers_.errorSentence(errno));
+        const bool nothingYet = errno == EAGAIN || errno == EWOULDBLOCK;
+        if (!nothingYet || resetError_) // after a reset, nothing more comes
+            readEnded(nothingYet ? 0 : errno);
+        return;
     }
+}
+
+void ByteStream::readEnded(int error)
+{
+    closed_ = true;
+    if (resetError_)
+        throw helper::FatalError(handlers_.errorSentence(resetError_));
+    if (error)
+        throw helper::FatalError(handlers_.errorSentence(error));
+    handlers_.closed();
 }
 
 } // namespace trelk

@@ -2,8 +2,8 @@
  * ByteStream: a connected descriptor (a TCP socket or a serial line) in the event loop: reads
  * while the terminal keeps up and the peer takes what it is owed, hands the bytes to its owner,
  * writes through a queue, and reports the end. A reset or a read or write error is fatal
- * ("Network error: ..." or the owner's sentence); end of file is the peer's normal close. Used
- * by every backend.
+ * ("Network error: ..." or the owner's sentence), a reset only once what the peer sent before it
+ * has been read; end of file is the peer's normal close. Used by every backend.
  */
 #pragma once
 
@@ -48,7 +48,10 @@ private:
     // Not at the end, the terminal keeping up and the peer taking its answers.
     bool reading() const;
     void service(short revents);
+    void flush();
     void readSome();
+    // The end of reading: the reset a write met, else the peer's close or the read's error.
+    void readEnded(int error);
 
     helper::EventLoop &loop_;
     BackendHost &host_;
@@ -57,6 +60,7 @@ private:
     helper::OutputQueue output_;
     std::unique_ptr<UrgentByteTaker> urgent_;
     bool closed_ = false;
+    int resetError_ = 0; // the peer's reset, met by a write before reading reached it
     helper::Registration watched_;
 };
 
