@@ -50,6 +50,7 @@ set_tests_properties([=[helpers.TrelkSsh.AnAgentKeyLogsInUnlessTheAgentIsTurnedO
 set_tests_properties([=[helpers.SftpHostile.EachSpoiltReplyEndsTheSessionCleanlyWithItsError]=] PROPERTIES LABELS "helpers;slow" COST 11)
 set_tests_properties([=[helpers.SshdSftp.ClosingTheChannelEndsTheSessionAndTheSessionClosesTheChannel]=] PROPERTIES LABELS "helpers;slow" COST 11)
 set_tests_properties([=[helpers.SshdTransport.EveryHostKeyTypeVerifies]=] PROPERTIES LABELS "helpers;slow" COST 10)
+set_tests_properties([=[helpers.TrelkAfterLogin.ReExchangesInGroupsOfEverNewSizesLogTheKeptSetsAndCountTheRest]=] PROPERTIES LABELS "helpers;slow" COST 10)
 set_tests_properties([=[helpers.SshdCertificates.RefusedWithoutAuthorityExpiredOrForAnotherName]=] PROPERTIES LABELS "helpers;slow" COST 10)
 set_tests_properties([=[helpers.SshdConnection.ListenerThatCannotBindIsReportedWhileOthersWork]=] PROPERTIES LABELS "helpers;slow" COST 10)
 set_tests_properties([=[helpers.TrelkSsh.QkfKeysLogInPlainOrWithTheirPassphraseAskedLocally]=] PROPERTIES LABELS "helpers;slow" COST 10)

@@ -9,8 +9,8 @@
  * still while reading is held, and one due during a hold waits for the server to pause (a minute
  * of reading at most; a pause since the hold will do), extension information after
  * authentication ends the connection; and the re-exchange forced whatever the configured limits.
- * Re-exchanges that repeat any before, of one set of algorithms or of two in turn, are logged once
- * and counted.
+ * Re-exchanges that repeat any before, of one set of algorithms or of two in turn, are counted,
+ * and each different one logged whole.
  */
 #include <gtest/gtest.h>
 
@@ -368,44 +368,44 @@ size_t linesWith(const std::vector<std::string> &lines, const std::string &needl
     }));
 }
 
+// The lines of a re-exchange of the hostile server's curve under `header`, with `cipher` both ways.
+std::vector<std::string> exchangeLines(const std::string &header, const std::string &cipher)
+{
+    return {header,
+            "Using host key algorithm ssh-ed25519",
+            "Doing ECDH key exchange with curve Curve25519 and hash SHA-256",
+            "Initialised " + cipher + " outbound encryption",
+            "Initialised HMAC-SHA-256 outbound MAC algorithm",
+            "Initialised " + cipher + " inbound encryption",
+            "Initialised HMAC-SHA-256 inbound MAC algorithm",
+            "Key re-exchange complete"};
+}
+
 // The server re-keys 14 times a second: a hundred times, then once when we ask, then a hundred
-// times more; or 300 times, alternating between two ciphers. The lines of the first re-exchange
-// stand, and so does each line of a new exchange unlike the one in its place in the exchanges
-// before (the first line of ours; the cipher lines of the second cipher, once); the lines that
-// repeat any exchange before are counted, every five seconds and once more at the end.
+// times more; or 300 times, alternating between two ciphers. Each different exchange logs all
+// its lines under its header (the server's first, ours; each cipher's first), and those that
+// repeat one before are counted, every five seconds and once more at the end.
 TEST(HostileTransport, ReExchangesThatRepeatAnyBeforeAreLoggedOnceAndCounted)
 {
-    struct Expected {
-        const char *line;
-        size_t times;
-    };
-    const Expected firstExchange[] = {
-        {"Server initiated key re-exchange", 1},
-        {"Using host key algorithm ssh-ed25519", 1},
-        {"Doing ECDH key exchange with curve Curve25519", 1},
-        {"Initialised AES-128 SDCTR outbound encryption", 1},
-        {"Initialised HMAC-SHA-256 inbound MAC algorithm", 1},
-        {"Key re-exchange complete", 1},
-    };
+    const std::string server = "Server initiated key re-exchange", ctr = "AES-128 SDCTR";
     struct Case {
         const char *what;
         std::vector<std::string> arguments;
         int before, after; // the server's re-exchanges before ours and after; none of ours when 0
-        std::vector<Expected> expected; // beside the first exchange's
+        std::vector<std::vector<std::string>> shown; // the exchanges logged, in turn
         size_t counts; // some 5 s of exchanges each, then the total
     } cases[] = {
         {"one cipher, ours between",
          {"--acts", "rekeys,rekey,rekeys", "--count", "100"},
          100,
          100,
-         {{"Initiating key re-exchange at user request", 1}},
+         {exchangeLines(server, ctr), exchangeLines("Initiating key re-exchange at user request", ctr)},
          3},
         {"two ciphers in turn",
          {"--acts", "rekeys", "--count", "300", "--rekey-ciphers", "aes128-ctr,aes128-cbc"},
          300,
          0,
-         {{"Initialised AES-128 CBC outbound encryption", 1},
-          {"Initialised AES-128 CBC inbound encryption", 1}},
+         {exchangeLines(server, ctr), exchangeLines(server, "AES-128 CBC")},
          5},
     };
     const Millis apart(1000 / 14);
@@ -431,19 +431,20 @@ TEST(HostileTransport, ReExchangesThatRepeatAnyBeforeAreLoggedOnceAndCounted)
             exchange(all);
         }
         ASSERT_TRUE(c.runUntil([&] { return c.closed.has_value(); }, 30000)) << c.logs();
-        const std::vector<std::string> lines(c.log_lines.begin() + static_cast<std::ptrdiff_t>(before),
-                                             c.log_lines.end());
-        std::string shown;
-        for (const std::string &line : lines)
-            shown += line + "\n";
-        for (const Expected &e : firstExchange)
-            EXPECT_EQ(linesWith(lines, e.line), e.times) << e.line << "\n" << shown;
-        for (const Expected &e : k.expected)
-            EXPECT_EQ(linesWith(lines, e.line), e.times) << e.line << "\n" << shown;
         const std::string counted = " key re-exchanges in all, lines repeating earlier ones left out";
-        EXPECT_EQ(linesWith(lines, counted), k.counts) << shown;
-        EXPECT_EQ(linesWith(lines, std::to_string(all) + counted), 1u) << shown;
-        EXPECT_LE(lines.size(), 20u) << shown;
+        std::vector<std::string> exchanges, counts;
+        std::string shown;
+        for (auto line = c.log_lines.begin() + static_cast<std::ptrdiff_t>(before); line != c.log_lines.end();
+             ++line) {
+            (line->find(counted) != std::string::npos ? counts : exchanges).push_back(*line);
+            shown += *line + "\n";
+        }
+        std::vector<std::string> expected;
+        for (const std::vector<std::string> &lines : k.shown)
+            expected.insert(expected.end(), lines.begin(), lines.end());
+        EXPECT_EQ(exchanges, expected) << shown;
+        EXPECT_EQ(counts.size(), k.counts) << shown;
+        EXPECT_EQ(linesWith(counts, std::to_string(all) + counted), 1u) << shown;
     }
 }
 

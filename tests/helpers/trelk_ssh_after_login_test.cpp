@@ -11,7 +11,8 @@
  * displayed debug messages is held while the application reads no events and loses nothing,
  * floods of channels trelk refuses and of host-key announcements are logged once and counted (to
  * the session's end, whether it comes mid-run or after), so are repeated re-exchanges, their count
- * told at its time while the server is quiet, an event channel that hangs up
+ * told at its time while the server is quiet, and re-exchanges in groups of ever new sizes show a
+ * bounded number of sets, an event channel that hangs up
  * leaves trelk asleep, and the smaller cases of what a server says. Also what the user types:
  * kept while the session channel opens (bounded by holding the terminal), a paste in a few
  * packets; and a connection dropped after the command's exit status. Lines the server shows
@@ -24,6 +25,8 @@
 #include "support/tcp_peers.h"
 #include "support/test_client.h"
 #include "support/trelk_application.h"
+
+#include "ssh/transport/exchange_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -977,6 +980,30 @@ TEST(TrelkAfterLogin, ReExchangesRepeatedBeforeAQuietAreCountedWhenTheCountFalls
     run.finish();
     EXPECT_EQ(eventsEqualTo(*run.trelk, total), 1u) << events(*run.trelk);
     EXPECT_EQ(eventsEqualTo(*run.trelk, "Key re-exchange complete"), 1u) << events(*run.trelk);
+}
+
+// The server re-keys 20 times in a row by group exchanges, each in a group one bit larger than
+// the one before: the sets kept are logged whole, each once, and the rest only counted, the count
+// saying how many were of sets not shown.
+TEST(TrelkAfterLogin, ReExchangesInGroupsOfEverNewSizesLogTheKeptSetsAndCountTheRest)
+{
+    constexpr size_t kExchanges = 20, kShown = ssh::ExchangeLines::keptExchanges;
+    AfterLogin run({"--acts", "rekeys", "--count", std::to_string(kExchanges), "--rekey-group-bits", "2048"});
+    nlohmann::json report = run.finish();
+    EXPECT_EQ(report.value("rekeys", 0), kExchanges) << report.dump();
+    const HelperProcess &trelk = *run.trelk;
+    for (size_t i = 0; i < kExchanges; i++) {
+        const std::string group = "Doing Diffie-Hellman group exchange with a " + std::to_string(2048 + i) +
+                                  "-bit server-supplied group and hash SHA-256";
+        EXPECT_EQ(eventLines(trelk, group), i < kShown ? 1u : 0u) << group << "\n" << events(trelk);
+    }
+    EXPECT_EQ(eventLines(trelk, "Server initiated key re-exchange"), kShown) << events(trelk);
+    EXPECT_EQ(eventLines(trelk, "Key re-exchange complete"), kShown) << events(trelk);
+    const std::string total = std::to_string(kExchanges) +
+                              " key re-exchanges in all, lines repeating earlier ones left out; " +
+                              std::to_string(kExchanges - kShown) + " of them of sets not shown, past " +
+                              std::to_string(kShown) + " different ones";
+    EXPECT_EQ(eventLines(trelk, total), 1u) << events(trelk);
 }
 
 // The application asks for a key exchange while it reads no events, so that the server's

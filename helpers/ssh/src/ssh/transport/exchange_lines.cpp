@@ -10,7 +10,12 @@ namespace ssh {
 
 ExchangeLines::ExchangeLines(std::function<void(std::string)> log, LineRuns::Clock clock)
     : log_(std::move(log)), runs_(std::move(clock)), repeats_(runs_.add([this](size_t count) {
-          log_(std::to_string(count) + " key re-exchanges in all, lines repeating earlier ones left out");
+          std::string line =
+              std::to_string(count) + " key re-exchanges in all, lines repeating earlier ones left out";
+          if (unshown_ > 0)
+              line += "; " + std::to_string(unshown_) + " of them of sets not shown, past " +
+                      std::to_string(keptExchanges) + " different ones";
+          log_(std::move(line));
       }))
 {
 }
@@ -18,45 +23,63 @@ ExchangeLines::ExchangeLines(std::function<void(std::string)> log, LineRuns::Clo
 void ExchangeLines::begin()
 {
     underWay_ = true;
-    counting_ = !runs_.meet(repeats_);
+    current_.clear();
+    fate_ = Fate::waiting;
+    if (runs_.meet(repeats_)) {
+        unshown_ = 0;
+        fate_ = Fate::logged;
+    }
 }
 
 void ExchangeLines::end()
 {
     if (!std::exchange(underWay_, false))
         return;
-    if (std::find(seen_.begin(), seen_.end(), current_) == seen_.end())
-        seen_.push_back(std::move(current_));
+    // One cut short, or shorter than a kept one it began as, is a different exchange too.
+    if (fate_ == Fate::waiting && !kept_.contains(current_))
+        differs();
+    if (kept_.size() < keptExchanges)
+        kept_.insert(std::move(current_));
     current_.clear();
 }
 
-bool ExchangeLines::repeats(const std::string &line) const
+// Every kept exchange that begins with the lines so far sorts from the first not below them.
+bool ExchangeLines::beginsKept() const
 {
-    const size_t at = current_.size();
-    size_t closest = 0;
-    bool repeated = false;
-    for (const Lines &seen : seen_) {
-        const auto alike = static_cast<size_t>(
-            std::mismatch(current_.begin(), current_.end(), seen.begin(), seen.end()).first -
-            current_.begin());
-        if (alike > closest) {
-            closest = alike;
-            repeated = false;
-        }
-        if (alike == closest && at < seen.size() && seen[at] == line)
-            repeated = true;
+    const auto next = kept_.lower_bound(current_);
+    return next != kept_.end() && next->size() >= current_.size() &&
+           std::equal(current_.begin(), current_.end(), next->begin());
+}
+
+void ExchangeLines::differs()
+{
+    if (kept_.size() >= keptExchanges) {
+        fate_ = Fate::unshown;
+        unshown_++;
+        return;
     }
-    return repeated;
+    fate_ = Fate::logged;
+    for (const std::string &line : current_)
+        log_(line);
 }
 
 void ExchangeLines::log(std::string line)
 {
     if (!underWay_)
         return log_(std::move(line));
-    const bool repeated = counting_ && repeats(line);
     current_.push_back(line);
-    if (!repeated)
+    if (fate_ == Fate::logged)
         log_(std::move(line));
+    else if (fate_ == Fate::waiting && !beginsKept())
+        differs();
+}
+
+size_t ExchangeLines::keptLines() const
+{
+    size_t lines = current_.size();
+    for (const Lines &exchange : kept_)
+        lines += exchange.size();
+    return lines;
 }
 
 } // namespace ssh

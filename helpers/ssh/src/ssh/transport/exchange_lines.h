@@ -1,17 +1,20 @@
 /*
  * The log lines of key re-exchanges. A server may start one many times a second, each logging
- * the same handful of lines, and may vary them between a few sets of algorithms: the lines of a
- * run's first re-exchange stand, and so does each line of a set not seen before that differs from
- * the one in its place in the exchanges it begins most like; a line that repeats an earlier
- * exchange so is only counted, by the one rule of repeated lines (base/line_runs.h). Each
- * different exchange of the session is kept once, so the lines logged and what is kept grow only
- * with the different sets a server can choose from. The transport passes each of its lines
- * through here and ticks it on its own clock.
+ * the same handful of lines, and may vary them without end (the group exchange's size alone can
+ * differ each time). A run's first re-exchange logs every line as it comes. Within a run, an
+ * exchange that repeats a kept one whole, its header included, is only counted, by the one rule
+ * of repeated lines (base/line_runs.h); one unlike every kept exchange logs all its lines under
+ * its own header, so the log names each set in use. A bounded number of different exchanges is
+ * kept, found by their lines as a key; past it a new set is counted only, and the count says how
+ * many were of sets not shown. The transport passes each of its lines through here and ticks it
+ * on its own clock.
  */
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,13 +24,16 @@ namespace ssh {
 
 class ExchangeLines {
 public:
+    // The different re-exchanges kept and shown in a session.
+    static constexpr size_t keptExchanges = 16;
+
     ExchangeLines(std::function<void(std::string)> log, LineRuns::Clock clock);
 
     // A re-exchange begins: the lines from here on are its own, until it ends.
     void begin();
     void end();
-    // A line of the transport's: logged unless it repeats the line in its place in an earlier
-    // exchange that began as this one did.
+    // A line of the transport's. Within a run, a re-exchange's lines wait while they begin as a
+    // kept exchange does, and are logged together once they no longer do.
     void log(std::string line);
 
     std::optional<LineRuns::Millis> nextDeadline() const { return runs_.nextDeadline(); }
@@ -35,20 +41,30 @@ public:
     // The count not told yet, as the transport ends.
     void finish() { runs_.finish(); }
 
+    // The lines kept: those of the kept exchanges and of the one under way.
+    size_t keptLines() const;
+
 private:
     using Lines = std::vector<std::string>;
+    // What becomes of the exchange under way.
+    enum class Fate {
+        logged, // its lines logged as they come
+        waiting, // its lines so far begin a kept exchange
+        unshown, // new, with no room left to keep it: counted only
+    };
 
-    // Whether `line`, next in this exchange, is in its place in one of the exchanges seen that
-    // begin most like this one so far.
-    bool repeats(const std::string &line) const;
+    bool beginsKept() const;
+    // The exchange under way is unlike every kept one.
+    void differs();
 
     std::function<void(std::string)> log_;
     LineRuns runs_;
     LineRuns::Kind repeats_;
-    std::vector<Lines> seen_; // each different re-exchange of the session, once
+    std::set<Lines> kept_; // ordered, so the kept exchanges a beginning leads to stand together
     Lines current_;
     bool underWay_ = false;
-    bool counting_ = false; // within a run: repeated lines are counted, not logged
+    Fate fate_ = Fate::logged;
+    size_t unshown_ = 0; // in this run, exchanges of sets not shown
 };
 
 } // namespace ssh
