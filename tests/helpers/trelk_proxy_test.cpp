@@ -1,8 +1,9 @@
 /*
  * trelk through TCP proxies: HTTP CONNECT and SOCKS5 with credentials asked over a real event
- * channel (kit's application end) and answered, rejected or cancelled, SOCKS4A, refusals, which hosts
- * bypass the proxy, the stored local proxy command, and SIGHUP, the channel's end or the proxy's own
- * end while a prompt is open, and a window resized meanwhile, which a Telnet server behind is told.
+ * channel (kit's application end) and answered, rejected or cancelled, SOCKS4A, refusals, replies
+ * outside each proxy's protocol, which hosts bypass the proxy, the stored local proxy command, and
+ * SIGHUP, the channel's end or the proxy's own end or bytes while a prompt is open, and a window
+ * resized meanwhile, which a Telnet server behind is told.
  */
 #include "support/sshd_server.h"
 #include "support/trelk_harness.h"
@@ -168,6 +169,83 @@ TEST(TrelkProxy, ARejectedSocks5PasswordIsFatalAndNeverAskedAgain)
     EXPECT_EQ(trelk.output().find("wrong"), std::string::npos);
 }
 
+std::string hex(const std::string &bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes)
+        out += std::string{digits[c >> 4], digits[c & 15]};
+    return out;
+}
+
+const std::string unaskedSentence = "The proxy sent a reply before it was asked.";
+
+// A reply outside the proxy's protocol is the proxy's fault, told as such: never a refusal of the
+// password, nor read as a success. Bytes behind the SOCKS5 method choice were sent before the
+// credentials were asked for: the user is not asked.
+TEST(TrelkProxy, AReplyOutsideTheProxysProtocolIsTheProxysFault)
+{
+    struct Case {
+        const char *name, *mode;
+        kit::ProxyMethod method;
+        std::vector<std::string> arguments;
+        std::string sentence;
+        bool asked;
+    };
+    const std::vector<std::string> socks5User{"--user", "bob", "--password", "pw"};
+    auto with = [](std::vector<std::string> arguments, std::initializer_list<std::string> more) {
+        arguments.insert(arguments.end(), more);
+        return arguments;
+    };
+    const std::string notSocks5 = "The SOCKS5 proxy sent a reply that is not SOCKS5.",
+                      notSocks4 = "The SOCKS4 proxy sent a reply that is not SOCKS4.",
+                      notHttp = "The HTTP proxy sent a reply that is not HTTP.";
+    const Case cases[] = {
+        {"SOCKS5 credentials' success of version 5", "socks5", kit::ProxyMethod::socks5,
+         with(socks5User, {"--auth-reply", "0500"}), notSocks5, true},
+        {"SOCKS5 credentials' failure of version 5", "socks5", kit::ProxyMethod::socks5,
+         with(socks5User, {"--auth-reply", "0501"}), notSocks5, true},
+        {"SOCKS5 bytes behind the method choice", "socks5", kit::ProxyMethod::socks5,
+         with(socks5User, {"--glued-bytes", "2"}), unaskedSentence, false},
+        {"SOCKS4 success of version 1",
+         "socks4",
+         kit::ProxyMethod::socks4,
+         {"--reply", "015a000000000000"},
+         notSocks4,
+         false},
+        {"SOCKS4 answered by HTTP",
+         "socks4",
+         kit::ProxyMethod::socks4,
+         {"--reply", hex("HTTP/1.1 400 Bad Request\r\n\r\n")},
+         notSocks4,
+         false},
+        {"HTTP status of four digits",
+         "http-proxy",
+         kit::ProxyMethod::http,
+         {"--reply", hex("HTTP/1.1 2000 OK\r\n\r\n")},
+         notHttp,
+         false},
+        {"HTTP status with a control byte",
+         "http-proxy",
+         kit::ProxyMethod::http,
+         {"--reply", hex("HTTP/1.1 2\x01"
+                         "0 OK\r\n\r\n")},
+         notHttp,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerServer proxy(c.mode, c.arguments);
+        Prompter prompter{std::vector<std::string>{"bob", "pw"}, {}};
+        TrelkProcess trelk(rawTo("localhost", 2222), proxied(c.method, proxy.port()), true);
+        trelk.onMessage = std::ref(prompter);
+        EXPECT_EQ(trelk.waitExit(), 1) << trelk.output();
+        EXPECT_NE(trelk.output().find("FATAL ERROR: " + c.sentence), std::string::npos) << trelk.output();
+        EXPECT_EQ(prompter.seen.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(proxy.report().contains("user"), c.asked);
+    }
+}
+
 TEST(TrelkProxy, Socks4ProxyResolvesNamesWithSocks4A)
 {
     PeerServer proxy("socks4");
@@ -260,10 +338,11 @@ TEST(TrelkProxy, HangUpOrChannelEndWhileThePromptIsOpen)
     }
 }
 
-// The proxy ends while its credentials question waits on the user, who never answers: the
-// question is withdrawn and trelk ends with the proxy's end, on the terminal and as an event line,
-// whether the application reads the channel to its close or reads nothing more, and behind bytes
-// the proxy sent unasked.
+// The proxy ends, or sends bytes unasked, while its credentials question waits on the user, who
+// never answers: the question is withdrawn and trelk ends with the proxy's end, on the terminal
+// and as an event line, whether the application reads the channel to its close or reads nothing
+// more. Unasked bytes end it as a close does, though the proxy stays, and before a close behind
+// them.
 TEST(TrelkProxy, TheProxysEndWhileItsQuestionWaitsWithdrawsIt)
 {
     struct Case {
@@ -275,8 +354,10 @@ TEST(TrelkProxy, TheProxysEndWhileItsQuestionWaitsWithdrawsIt)
     const Case cases[] = {
         {"close", "The proxy closed the connection.", true, 0},
         {"close", "The proxy closed the connection.", false, 0},
-        {"close", "The proxy closed the connection.", true, 5000},
+        {"close", unaskedSentence, true, 5000},
         {"reset", "Network error: Connection reset by peer", true, 0},
+        {"stay", unaskedSentence, true, 2},
+        {"stay", unaskedSentence, false, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.end) + (c.applicationReads ? ", channel read, " : ", channel unread, ") +
