@@ -186,56 +186,41 @@ const std::string unaskedSentence = "The proxy sent a reply before it was asked.
 TEST(TrelkProxy, AReplyOutsideTheProxysProtocolIsTheProxysFault)
 {
     struct Case {
-        const char *name, *mode;
+        const char *name;
         kit::ProxyMethod method;
-        std::vector<std::string> arguments;
+        const char *option; // the fixture's: --reply (SOCKS5: the credentials' status) or --glued
+        std::string bytes;
         std::string sentence;
         bool asked;
-    };
-    const std::vector<std::string> socks5User{"--user", "bob", "--password", "pw"};
-    auto with = [](std::vector<std::string> arguments, std::initializer_list<std::string> more) {
-        arguments.insert(arguments.end(), more);
-        return arguments;
     };
     const std::string notSocks5 = "The SOCKS5 proxy sent a reply that is not SOCKS5.",
                       notSocks4 = "The SOCKS4 proxy sent a reply that is not SOCKS4.",
                       notHttp = "The HTTP proxy sent a reply that is not HTTP.";
+    using kit::ProxyMethod;
     const Case cases[] = {
-        {"SOCKS5 credentials' success of version 5", "socks5", kit::ProxyMethod::socks5,
-         with(socks5User, {"--auth-reply", "0500"}), notSocks5, true},
-        {"SOCKS5 credentials' failure of version 5", "socks5", kit::ProxyMethod::socks5,
-         with(socks5User, {"--auth-reply", "0501"}), notSocks5, true},
-        {"SOCKS5 bytes behind the method choice", "socks5", kit::ProxyMethod::socks5,
-         with(socks5User, {"--glued-bytes", "2"}), unaskedSentence, false},
-        {"SOCKS4 success of version 1",
-         "socks4",
-         kit::ProxyMethod::socks4,
-         {"--reply", "015a000000000000"},
-         notSocks4,
+        {"SOCKS5 success of version 5", ProxyMethod::socks5, "--reply", std::string("\x05\x00", 2), notSocks5,
+         true},
+        {"SOCKS5 failure of version 5", ProxyMethod::socks5, "--reply", "\x05\x01", notSocks5, true},
+        {"SOCKS5 bytes behind the method choice", ProxyMethod::socks5, "--glued", "UU", unaskedSentence,
          false},
-        {"SOCKS4 answered by HTTP",
-         "socks4",
-         kit::ProxyMethod::socks4,
-         {"--reply", hex("HTTP/1.1 400 Bad Request\r\n\r\n")},
-         notSocks4,
+        {"SOCKS4 success of version 1", ProxyMethod::socks4, "--reply",
+         std::string("\x01\x5a\0\0\0\0\0\0", 8), notSocks4, false},
+        {"SOCKS4 answered by HTTP", ProxyMethod::socks4, "--reply", "HTTP/1.1 400 Bad Request\r\n\r\n",
+         notSocks4, false},
+        {"HTTP status of four digits", ProxyMethod::http, "--reply", "HTTP/1.1 2000 OK\r\n\r\n", notHttp,
          false},
-        {"HTTP status of four digits",
-         "http-proxy",
-         kit::ProxyMethod::http,
-         {"--reply", hex("HTTP/1.1 2000 OK\r\n\r\n")},
-         notHttp,
-         false},
-        {"HTTP status with a control byte",
-         "http-proxy",
-         kit::ProxyMethod::http,
-         {"--reply", hex("HTTP/1.1 2\x01"
-                         "0 OK\r\n\r\n")},
-         notHttp,
-         false},
+        {"HTTP status around a control byte", ProxyMethod::http, "--reply",
+         std::string("HTTP/1.1 2") + '\x01' + "00 OK\r\n\r\n", notHttp, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        PeerServer proxy(c.mode, c.arguments);
+        std::vector<std::string> arguments{c.option, hex(c.bytes)};
+        if (c.method == ProxyMethod::socks5)
+            arguments.insert(arguments.end(), {"--user", "bob", "--password", "pw"});
+        PeerServer proxy(c.method == ProxyMethod::socks5   ? "socks5"
+                         : c.method == ProxyMethod::socks4 ? "socks4"
+                                                           : "http-proxy",
+                         arguments);
         Prompter prompter{std::vector<std::string>{"bob", "pw"}, {}};
         TrelkProcess trelk(rawTo("localhost", 2222), proxied(c.method, proxy.port()), true);
         trelk.onMessage = std::ref(prompter);
