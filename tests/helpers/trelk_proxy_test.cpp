@@ -16,10 +16,12 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <variant>
 
 namespace {
 
+using trelktest::HelperProcess;
 using trelktest::PeerServer;
 using trelktest::TrelkProcess;
 
@@ -69,9 +71,9 @@ struct Prompter {
     }
 };
 
-bool hasEvent(const TrelkProcess &trelk, const std::string &text)
+bool hasEventLine(const HelperProcess &helper, const std::string &text)
 {
-    for (const auto &m : trelk.messages())
+    for (const auto &m : helper.messages())
         if (auto *e = std::get_if<kit::HelperMessage::Event>(&m.value); e && e->text == text)
             return true;
     return false;
@@ -98,7 +100,7 @@ TEST(TrelkProxy, HttpConnectAsksForCredentialsAfter407)
     EXPECT_NE(trelk.output().find("through proxy"), std::string::npos);
     expectProxyPrompt(prompter, proxy.port());
     EXPECT_TRUE(
-        hasEvent(trelk, "Connecting to HTTP proxy at 127.0.0.1 port " + std::to_string(proxy.port())));
+        hasEventLine(trelk, "Connecting to HTTP proxy at 127.0.0.1 port " + std::to_string(proxy.port())));
     auto report = proxy.report();
     ASSERT_EQ(report["requests"].size(), 2u);
     std::string first = report["requests"][0], second = report["requests"][1];
@@ -324,46 +326,56 @@ TEST(TrelkProxy, HangUpOrChannelEndWhileThePromptIsOpen)
 }
 
 // The proxy ends, or sends bytes unasked, while its credentials question waits on the user, who
-// never answers: the question is withdrawn and trelk ends with the proxy's end, on the terminal
-// and as an event line, whether the application reads the channel to its close or reads nothing
-// more. Unasked bytes end it as a close does, though the proxy stays, and before a close behind
-// them.
+// never answers: the question is withdrawn and the helper ends with the proxy's end, on the
+// terminal and as an event line, whether the application reads the channel to its close or reads
+// nothing more. Unasked bytes end it as a close does, though the proxy stays, and before a close
+// behind them; the same for every helper on the route.
 TEST(TrelkProxy, TheProxysEndWhileItsQuestionWaitsWithdrawsIt)
 {
     struct Case {
+        const char *helper;
         const char *end;
         std::string sentence;
         bool applicationReads;
         int unasked; // bytes the proxy sends before its end
     };
     const Case cases[] = {
-        {"close", "The proxy closed the connection.", true, 0},
-        {"close", "The proxy closed the connection.", false, 0},
-        {"close", unaskedSentence, true, 5000},
-        {"reset", "Network error: Connection reset by peer", true, 0},
-        {"stay", unaskedSentence, true, 2},
-        {"stay", unaskedSentence, false, 2},
+        {"trelk", "close", "The proxy closed the connection.", true, 0},
+        {"trelk", "close", "The proxy closed the connection.", false, 0},
+        {"trelk", "close", unaskedSentence, true, 5000},
+        {"trelk", "reset", "Network error: Connection reset by peer", true, 0},
+        {"trelk", "stay", unaskedSentence, true, 2},
+        {"trelk", "stay", unaskedSentence, false, 2},
+        {"lurne", "stay", unaskedSentence, true, 2},
+        {"vosk", "stay", unaskedSentence, true, 2},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.end) + (c.applicationReads ? ", channel read, " : ", channel unread, ") +
+        SCOPED_TRACE(std::string(c.helper) + ", " + c.end +
+                     (c.applicationReads ? ", channel read, " : ", channel unread, ") +
                      std::to_string(c.unasked) + " bytes unasked");
         sshtest::TempDir dir;
         const std::string go = dir.file("go");
         PeerServer proxy("socks5", {"--user", "bob", "--password", "pw", "--end-at-question", c.end, "--go",
                                     go, "--unasked-bytes", std::to_string(c.unasked)});
-        TrelkProcess trelk(rawTo("localhost", 2222), proxied(kit::ProxyMethod::socks5, proxy.port()), true);
+        const std::map<std::string, std::vector<std::string>> arguments{
+            {"trelk", rawTo("localhost", 2222)},
+            {"lurne", {"-P", "2222", "localhost"}},
+            {"vosk", {"-P", "2222", "localhost:/file", dir.file("copy")}},
+        };
+        HelperProcess helper(trelktest::helperPath(c.helper), arguments.at(c.helper),
+                             proxied(kit::ProxyMethod::socks5, proxy.port()), true);
         bool asked = false;
-        trelk.onMessage = [&](const kit::HelperMessage &m, kit::HelperEventChannel &) {
+        helper.onMessage = [&](const kit::HelperMessage &m, kit::HelperEventChannel &) {
             asked = asked || std::holds_alternative<kit::SSHAuthenticationRequest>(m.value);
         };
-        ASSERT_TRUE(trelk.waitUntil([&] { return asked; }, 30000)) << trelk.output();
-        trelk.holdEvents(!c.applicationReads);
+        ASSERT_TRUE(helper.waitUntil([&] { return asked; }, 30000)) << helper.output();
+        helper.holdEvents(!c.applicationReads);
         std::ofstream(go) << "go\n";
-        EXPECT_EQ(trelk.waitExit(30000), 1) << trelk.output();
-        EXPECT_NE(trelk.output().find("FATAL ERROR: " + c.sentence), std::string::npos) << trelk.output();
+        EXPECT_EQ(helper.waitExit(30000), 1) << helper.output();
+        EXPECT_NE(helper.output().find("FATAL ERROR: " + c.sentence), std::string::npos) << helper.output();
         EXPECT_EQ(proxy.report()["sent_while_asking"], "");
-        trelk.holdEvents(false);
-        EXPECT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, c.sentence); }, 5000));
+        helper.holdEvents(false);
+        EXPECT_TRUE(helper.waitUntil([&] { return hasEventLine(helper, c.sentence); }, 5000));
     }
 }
 
