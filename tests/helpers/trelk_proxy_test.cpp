@@ -184,7 +184,8 @@ const std::string unaskedSentence = "The proxy sent a reply before it was asked.
 
 // A reply outside the proxy's protocol is the proxy's fault, told as such: never a refusal of the
 // password, nor read as a success. Bytes behind the SOCKS5 method choice were sent before the
-// credentials were asked for: the user is not asked.
+// credentials were asked for: the user is not asked. An HTTP status line without its reason is
+// still HTTP.
 TEST(TrelkProxy, AReplyOutsideTheProxysProtocolIsTheProxysFault)
 {
     struct Case {
@@ -192,7 +193,7 @@ TEST(TrelkProxy, AReplyOutsideTheProxysProtocolIsTheProxysFault)
         kit::ProxyMethod method;
         const char *option; // the fixture's: --reply (SOCKS5: the credentials' status) or --glued
         std::string bytes;
-        std::string sentence;
+        std::string sentence; // none: the connection is made
         bool asked;
     };
     const std::string notSocks5 = "The SOCKS5 proxy sent a reply that is not SOCKS5.",
@@ -213,6 +214,8 @@ TEST(TrelkProxy, AReplyOutsideTheProxysProtocolIsTheProxysFault)
          false},
         {"HTTP status around a control byte", ProxyMethod::http, "--reply",
          std::string("HTTP/1.1 2") + '\x01' + "00 OK\r\n\r\n", notHttp, false},
+        {"HTTP status without a reason", ProxyMethod::http, "--reply",
+         "HTTP/1.0 200\r\n\r\nthrough proxy\r\n", "", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,8 +229,13 @@ TEST(TrelkProxy, AReplyOutsideTheProxysProtocolIsTheProxysFault)
         Prompter prompter{std::vector<std::string>{"bob", "pw"}, {}};
         TrelkProcess trelk(rawTo("localhost", 2222), proxied(c.method, proxy.port()), true);
         trelk.onMessage = std::ref(prompter);
-        EXPECT_EQ(trelk.waitExit(), 1) << trelk.output();
-        EXPECT_NE(trelk.output().find("FATAL ERROR: " + c.sentence), std::string::npos) << trelk.output();
+        if (c.sentence.empty()) {
+            EXPECT_EQ(trelk.waitExit(), 0) << trelk.output();
+            EXPECT_NE(trelk.output().find("through proxy"), std::string::npos) << trelk.output();
+        } else {
+            EXPECT_EQ(trelk.waitExit(), 1) << trelk.output();
+            EXPECT_NE(trelk.output().find("FATAL ERROR: " + c.sentence), std::string::npos) << trelk.output();
+        }
         EXPECT_EQ(prompter.seen.size(), c.asked ? 1u : 0u);
         EXPECT_EQ(proxy.report().contains("user"), c.asked);
     }

@@ -46,7 +46,7 @@ public:
     // While a question waits on the user mid-negotiation, the stream is read in the loop as bytes
     // arrive, so that the proxy's end withdraws the question (EventClient) with its failure. A
     // proxy answers only what it was sent: bytes it sends meanwhile end it as its close does.
-    class EndWatch : public helper::QuestionWithdrawal {
+    class EndWatch final : public helper::QuestionWithdrawal {
     public:
         // Throws FatalError when bytes the proxy sent unasked already wait: none is asked then.
         EndWatch(helper::EventClient &events, HandshakeStream &stream);
