@@ -1,8 +1,9 @@
 /*
  * trelk through TCP proxies: HTTP CONNECT and SOCKS5 with credentials asked over a real event
- * channel (kit's application end) and answered, rejected or cancelled, SOCKS4A, refusals, which hosts
- * bypass the proxy, the stored local proxy command, and SIGHUP, the channel's end or the proxy's own
- * end while a prompt is open, and a window resized meanwhile, which a Telnet server behind is told.
+ * channel (kit's application end) and answered, rejected or cancelled, SOCKS4A, refusals, replies
+ * outside each proxy's protocol, which hosts bypass the proxy, the stored local proxy command, and
+ * SIGHUP, the channel's end or the proxy's own end or bytes while a prompt is open, and a window
+ * resized meanwhile, which a Telnet server behind is told.
  */
 #include "support/sshd_server.h"
 #include "support/trelk_harness.h"
@@ -15,10 +16,12 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <variant>
 
 namespace {
 
+using trelktest::HelperProcess;
 using trelktest::PeerServer;
 using trelktest::TrelkProcess;
 
@@ -68,9 +71,9 @@ struct Prompter {
     }
 };
 
-bool hasEvent(const TrelkProcess &trelk, const std::string &text)
+bool hasEventLine(const HelperProcess &helper, const std::string &text)
 {
-    for (const auto &m : trelk.messages())
+    for (const auto &m : helper.messages())
         if (auto *e = std::get_if<kit::HelperMessage::Event>(&m.value); e && e->text == text)
             return true;
     return false;
@@ -97,7 +100,7 @@ TEST(TrelkProxy, HttpConnectAsksForCredentialsAfter407)
     EXPECT_NE(trelk.output().find("through proxy"), std::string::npos);
     expectProxyPrompt(prompter, proxy.port());
     EXPECT_TRUE(
-        hasEvent(trelk, "Connecting to HTTP proxy at 127.0.0.1 port " + std::to_string(proxy.port())));
+        hasEventLine(trelk, "Connecting to HTTP proxy at 127.0.0.1 port " + std::to_string(proxy.port())));
     auto report = proxy.report();
     ASSERT_EQ(report["requests"].size(), 2u);
     std::string first = report["requests"][0], second = report["requests"][1];
@@ -166,6 +169,76 @@ TEST(TrelkProxy, ARejectedSocks5PasswordIsFatalAndNeverAskedAgain)
     EXPECT_NE(trelk.output().find("The SOCKS5 proxy refused the user name and password."), std::string::npos)
         << trelk.output();
     EXPECT_EQ(trelk.output().find("wrong"), std::string::npos);
+}
+
+std::string hex(const std::string &bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes)
+        out += std::string{digits[c >> 4], digits[c & 15]};
+    return out;
+}
+
+const std::string unaskedSentence = "The proxy sent a reply before it was asked.";
+
+// A reply outside the proxy's protocol is the proxy's fault, told as such: never a refusal of the
+// password, nor read as a success. Bytes behind the SOCKS5 method choice were sent before the
+// credentials were asked for: the user is not asked. An HTTP status line without its reason is
+// still HTTP.
+TEST(TrelkProxy, AReplyOutsideTheProxysProtocolIsTheProxysFault)
+{
+    struct Case {
+        const char *name;
+        kit::ProxyMethod method;
+        const char *option; // the fixture's: --reply (SOCKS5: the credentials' status) or --glued
+        std::string bytes;
+        std::string sentence; // none: the connection is made
+        bool asked;
+    };
+    const std::string notSocks5 = "The SOCKS5 proxy sent a reply that is not SOCKS5.",
+                      notSocks4 = "The SOCKS4 proxy sent a reply that is not SOCKS4.",
+                      notHttp = "The HTTP proxy sent a reply that is not HTTP.";
+    using kit::ProxyMethod;
+    const Case cases[] = {
+        {"SOCKS5 success of version 5", ProxyMethod::socks5, "--reply", std::string("\x05\x00", 2), notSocks5,
+         true},
+        {"SOCKS5 failure of version 5", ProxyMethod::socks5, "--reply", "\x05\x01", notSocks5, true},
+        {"SOCKS5 bytes behind the method choice", ProxyMethod::socks5, "--glued", "UU", unaskedSentence,
+         false},
+        {"SOCKS4 success of version 1", ProxyMethod::socks4, "--reply",
+         std::string("\x01\x5a\0\0\0\0\0\0", 8), notSocks4, false},
+        {"SOCKS4 answered by HTTP", ProxyMethod::socks4, "--reply", "HTTP/1.1 400 Bad Request\r\n\r\n",
+         notSocks4, false},
+        {"HTTP status of four digits", ProxyMethod::http, "--reply", "HTTP/1.1 2000 OK\r\n\r\n", notHttp,
+         false},
+        {"HTTP status around a control byte", ProxyMethod::http, "--reply",
+         std::string("HTTP/1.1 2") + '\x01' + "00 OK\r\n\r\n", notHttp, false},
+        {"HTTP status without a reason", ProxyMethod::http, "--reply",
+         "HTTP/1.0 200\r\n\r\nthrough proxy\r\n", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments{c.option, hex(c.bytes)};
+        if (c.method == ProxyMethod::socks5)
+            arguments.insert(arguments.end(), {"--user", "bob", "--password", "pw"});
+        PeerServer proxy(c.method == ProxyMethod::socks5   ? "socks5"
+                         : c.method == ProxyMethod::socks4 ? "socks4"
+                                                           : "http-proxy",
+                         arguments);
+        Prompter prompter{std::vector<std::string>{"bob", "pw"}, {}};
+        TrelkProcess trelk(rawTo("localhost", 2222), proxied(c.method, proxy.port()), true);
+        trelk.onMessage = std::ref(prompter);
+        if (c.sentence.empty()) {
+            EXPECT_EQ(trelk.waitExit(), 0) << trelk.output();
+            EXPECT_NE(trelk.output().find("through proxy"), std::string::npos) << trelk.output();
+        } else {
+            EXPECT_EQ(trelk.waitExit(), 1) << trelk.output();
+            EXPECT_NE(trelk.output().find("FATAL ERROR: " + c.sentence), std::string::npos) << trelk.output();
+        }
+        EXPECT_EQ(prompter.seen.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(proxy.report().contains("user"), c.asked);
+    }
 }
 
 TEST(TrelkProxy, Socks4ProxyResolvesNamesWithSocks4A)
@@ -260,44 +333,57 @@ TEST(TrelkProxy, HangUpOrChannelEndWhileThePromptIsOpen)
     }
 }
 
-// The proxy ends while its credentials question waits on the user, who never answers: the
-// question is withdrawn and trelk ends with the proxy's end, on the terminal and as an event line,
-// whether the application reads the channel to its close or reads nothing more, and behind bytes
-// the proxy sent unasked.
+// The proxy ends, or sends bytes unasked, while its credentials question waits on the user, who
+// never answers: the question is withdrawn and the helper ends with the proxy's end, on the
+// terminal and as an event line, whether the application reads the channel to its close or reads
+// nothing more. Unasked bytes end it as a close does, though the proxy stays, and before a close
+// behind them; the same for every helper on the route.
 TEST(TrelkProxy, TheProxysEndWhileItsQuestionWaitsWithdrawsIt)
 {
     struct Case {
+        const char *helper;
         const char *end;
         std::string sentence;
         bool applicationReads;
         int unasked; // bytes the proxy sends before its end
     };
     const Case cases[] = {
-        {"close", "The proxy closed the connection.", true, 0},
-        {"close", "The proxy closed the connection.", false, 0},
-        {"close", "The proxy closed the connection.", true, 5000},
-        {"reset", "Network error: Connection reset by peer", true, 0},
+        {"trelk", "close", "The proxy closed the connection.", true, 0},
+        {"trelk", "close", "The proxy closed the connection.", false, 0},
+        {"trelk", "close", unaskedSentence, true, 5000},
+        {"trelk", "reset", "Network error: Connection reset by peer", true, 0},
+        {"trelk", "stay", unaskedSentence, true, 2},
+        {"trelk", "stay", unaskedSentence, false, 2},
+        {"lurne", "stay", unaskedSentence, true, 2},
+        {"vosk", "stay", unaskedSentence, true, 2},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.end) + (c.applicationReads ? ", channel read, " : ", channel unread, ") +
+        SCOPED_TRACE(std::string(c.helper) + ", " + c.end +
+                     (c.applicationReads ? ", channel read, " : ", channel unread, ") +
                      std::to_string(c.unasked) + " bytes unasked");
         sshtest::TempDir dir;
         const std::string go = dir.file("go");
         PeerServer proxy("socks5", {"--user", "bob", "--password", "pw", "--end-at-question", c.end, "--go",
                                     go, "--unasked-bytes", std::to_string(c.unasked)});
-        TrelkProcess trelk(rawTo("localhost", 2222), proxied(kit::ProxyMethod::socks5, proxy.port()), true);
+        const std::map<std::string, std::vector<std::string>> arguments{
+            {"trelk", rawTo("localhost", 2222)},
+            {"lurne", {"-P", "2222", "localhost"}},
+            {"vosk", {"-P", "2222", "localhost:/file", dir.file("copy")}},
+        };
+        HelperProcess helper(trelktest::helperPath(c.helper), arguments.at(c.helper),
+                             proxied(kit::ProxyMethod::socks5, proxy.port()), true);
         bool asked = false;
-        trelk.onMessage = [&](const kit::HelperMessage &m, kit::HelperEventChannel &) {
+        helper.onMessage = [&](const kit::HelperMessage &m, kit::HelperEventChannel &) {
             asked = asked || std::holds_alternative<kit::SSHAuthenticationRequest>(m.value);
         };
-        ASSERT_TRUE(trelk.waitUntil([&] { return asked; }, 30000)) << trelk.output();
-        trelk.holdEvents(!c.applicationReads);
+        ASSERT_TRUE(helper.waitUntil([&] { return asked; }, 30000)) << helper.output();
+        helper.holdEvents(!c.applicationReads);
         std::ofstream(go) << "go\n";
-        EXPECT_EQ(trelk.waitExit(30000), 1) << trelk.output();
-        EXPECT_NE(trelk.output().find("FATAL ERROR: " + c.sentence), std::string::npos) << trelk.output();
+        EXPECT_EQ(helper.waitExit(30000), 1) << helper.output();
+        EXPECT_NE(helper.output().find("FATAL ERROR: " + c.sentence), std::string::npos) << helper.output();
         EXPECT_EQ(proxy.report()["sent_while_asking"], "");
-        trelk.holdEvents(false);
-        EXPECT_TRUE(trelk.waitUntil([&] { return hasEvent(trelk, c.sentence); }, 5000));
+        helper.holdEvents(false);
+        EXPECT_TRUE(helper.waitUntil([&] { return hasEventLine(helper, c.sentence); }, 5000));
     }
 }
 

@@ -43,6 +43,13 @@ const char *proxyName(ProxyKind kind)
     }
 }
 
+// A reply outside the proxy's protocol: the proxy's fault, whatever its bytes would mean.
+helper::FatalError malformedReply(ProxyKind kind)
+{
+    return helper::FatalError(std::string("The ") + proxyName(kind) + " proxy sent a reply that is not " +
+                              proxyName(kind) + ".");
+}
+
 // Where credentials come from: the stored ones, else the application's prompt when it answers
 // authentication natively, else none.
 class CredentialSource {
@@ -54,7 +61,7 @@ public:
     bool available() const { return !proxy_.username.empty() || canAsk(); }
 
     // Throws FatalError when the user cancels, or with the end of the proxy's connection `open`
-    // (if any) when it ends while the user is asked.
+    // (if any) when it ends or talks unasked while the user is asked.
     const Credentials &get(HandshakeStream *open = nullptr)
     {
         if (!credentials_) {
@@ -156,14 +163,19 @@ int httpConnect(HandshakeStream &stream, const std::string &target, const Creden
     common::secureZero(request.data(), request.size());
     common::secureZero(authorization.data(), authorization.size());
 
-    std::string head = stream.readUntil("\r\n\r\n", 16384);
-    statusLine = printable(head.substr(0, head.find("\r\n")));
-    // "HTTP/1.x NNN reason"
-    if (statusLine.rfind("HTTP/", 0) != 0 || statusLine.find(' ') == std::string::npos)
-        throw helper::FatalError("The HTTP proxy sent a reply that is not HTTP.");
-    std::string code = statusLine.substr(statusLine.find(' ') + 1, 3);
-    if (code.size() != 3 || !std::all_of(code.begin(), code.end(), ::isdigit))
-        throw helper::FatalError("The HTTP proxy sent a reply that is not HTTP.");
+    const std::string head = stream.readUntil("\r\n\r\n", 16384);
+    const std::string line = head.substr(0, head.find("\r\n"));
+    statusLine = printable(line);
+    // "HTTP/1.x NNN reason", read as the proxy sent it: the printable copy is only for our messages.
+    const std::size_t space = line.find(' ');
+    if (line.rfind("HTTP/", 0) != 0 || space == std::string::npos)
+        throw malformedReply(ProxyKind::http);
+    const std::string code = line.substr(space + 1, 3);
+    const std::size_t after = space + 1 + code.size();
+    if (code.size() != 3 ||
+        !std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        (after < line.size() && line[after] != ' '))
+        throw malformedReply(ProxyKind::http);
     return std::stoi(code);
 }
 
@@ -198,7 +210,7 @@ void socks5Authenticate(HandshakeStream &stream, CredentialSource &credentials)
     stream.write(withPassword ? std::string("\x05\x02\x00\x02", 4) : std::string("\x05\x01\x00", 3));
     std::string choice = stream.read(2);
     if (choice[0] != 0x05)
-        throw helper::FatalError("The SOCKS5 proxy sent a reply that is not SOCKS5.");
+        throw malformedReply(ProxyKind::socks5);
     if (choice[1] == 0x00)
         return;
     if (choice[1] != 0x02 || !withPassword)
@@ -211,6 +223,8 @@ void socks5Authenticate(HandshakeStream &stream, CredentialSource &credentials)
     stream.write(message);
     common::secureZero(message.data(), message.size());
     std::string status = stream.read(2);
+    if (status[0] != 0x01) // the user-name exchange's own version
+        throw malformedReply(ProxyKind::socks5);
     if (status[1] != 0x00)
         throw helper::FatalError("The SOCKS5 proxy refused the user name and password.");
 }
@@ -256,7 +270,7 @@ OpenedConnection viaSocks5(helper::EventLoop &loop, const ConnectTarget &proxyTa
         stream.write(std::string("\x05\x01\x00", 3) + socks5Address(s, s.proxy) + word16(s.port));
         std::string reply = stream.read(4);
         if (reply[0] != 0x05)
-            throw helper::FatalError("The SOCKS5 proxy sent a reply that is not SOCKS5.");
+            throw malformedReply(ProxyKind::socks5);
         if (reply[1] != 0x00)
             throw helper::FatalError(std::string("The SOCKS5 proxy refused the connection: ") +
                                      socks5Reason(static_cast<unsigned char>(reply[1])) + ".");
@@ -264,7 +278,7 @@ OpenedConnection viaSocks5(helper::EventLoop &loop, const ConnectTarget &proxyTa
         if (reply[3] == 0x03)
             addressLength = static_cast<unsigned char>(stream.read(1)[0]);
         else if (addressLength == 0)
-            throw helper::FatalError("The SOCKS5 proxy sent a reply that is not SOCKS5.");
+            throw malformedReply(ProxyKind::socks5);
         stream.read(addressLength + 2);
     } catch (...) {
         ::close(fd);
@@ -293,6 +307,8 @@ OpenedConnection viaSocks4(helper::EventLoop &loop, const ConnectTarget &proxyTa
     try {
         stream.write(request);
         std::string reply = stream.read(8);
+        if (reply[0] != 0x00) // a reply's version is 0, for SOCKS4A too
+            throw malformedReply(ProxyKind::socks4);
         if (reply[1] != 0x5A)
             throw helper::FatalError("The SOCKS4 proxy refused the connection (code " +
                                      std::to_string(static_cast<unsigned char>(reply[1])) + ").");

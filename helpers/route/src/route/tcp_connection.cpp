@@ -19,8 +19,11 @@ namespace route {
 
 namespace {
 
-// What a proxy sends unasked while a question waits, kept for the reads after it.
-constexpr std::size_t waitingReplyBound = 16384;
+// A proxy that talks while its question waits sent what no request of ours asked for.
+helper::FatalError unaskedReply()
+{
+    return helper::FatalError("The proxy sent a reply before it was asked.");
+}
 
 void waitForDescriptor(helper::EventLoop &loop, int fd, short events)
 {
@@ -155,6 +158,8 @@ void HandshakeStream::fill()
 HandshakeStream::EndWatch::EndWatch(helper::EventClient &events, HandshakeStream &stream)
     : events_(events), stream_(stream)
 {
+    if (!stream_.buffer_.empty())
+        throw unaskedReply(); // behind the reply that led to the question
     watch_ = stream_.loop_.watch(stream_.fd_, POLLIN, [this](short) { take(); });
     events_.addWithdrawal(this);
 }
@@ -164,14 +169,12 @@ HandshakeStream::EndWatch::~EndWatch() { events_.removeWithdrawal(this); }
 void HandshakeStream::EndWatch::take()
 {
     try {
-        stream_.receive();
+        if (stream_.receive())
+            throw unaskedReply();
     } catch (...) {
         end_ = std::current_exception();
-    }
-    // A proxy replies to what it was sent: one that talks on unasked is read no further, its end
-    // then met by the reads after the question.
-    if (end_ || stream_.buffer_.size() >= waitingReplyBound)
         watch_.reset();
+    }
 }
 
 void HandshakeStream::EndWatch::throwIfEnded()

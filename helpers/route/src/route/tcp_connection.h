@@ -45,10 +45,11 @@ public:
     std::string takeRest();
 
     // While a question waits on the user mid-negotiation, the stream is read in the loop as bytes
-    // arrive, so that the proxy's end withdraws the question (EventClient) with its failure. What
-    // arrives meanwhile is kept for the reads after, up to a bound past which it waits unread.
-    class EndWatch : public helper::QuestionWithdrawal {
+    // arrive, so that the proxy's end withdraws the question (EventClient) with its failure. A
+    // proxy answers only what it was sent: bytes it sends meanwhile end it as its close does.
+    class EndWatch final : public helper::QuestionWithdrawal {
     public:
+        // Throws FatalError when bytes the proxy sent unasked already wait: none is asked then.
         EndWatch(helper::EventClient &events, HandshakeStream &stream);
         ~EndWatch();
         EndWatch(const EndWatch &) = delete;
