@@ -76,11 +76,13 @@ void TerminalOutput::show(std::string_view text)
 {
     if (text.empty())
         return;
-    const std::string written = addsReturn_ ? withoutReturns(text) : std::string(text);
+    std::string converted;
+    if (addsReturn_)
+        text = converted = withoutReturns(text);
     if (queue_.full())
-        shownPastMark_ += written.size();
-    queue(written);
-    atLineStart_ = written.back() == '\n';
+        shownPastMark_ += text.size();
+    queue(text);
+    atLineStart_ = text.back() == '\n';
     flushInLoop();
 }
 
