@@ -589,7 +589,8 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
             signaller.join();
 
         EXPECT_FALSE(guardEnded) << "nothing but the guard ended the wait";
-        const std::string fatal = helper::fatalErrorLine("the reason");
+        // On a line of its own after what the body left mid-line.
+        const std::string fatal = "\r\n" + helper::fatalErrorLine("the reason") + "\r\n";
         switch (c.end) {
         case End::returns:
         case End::hungUp: EXPECT_EQ(status, 0); break;
@@ -634,7 +635,7 @@ TEST(HelperRunWithEvents, AFatalLineBeforeTheLoopWaitsForALateReader)
     helper::printFatalError(sentence);
     terminal.restore();
     reader.join();
-    EXPECT_TRUE(out == helper::fatalErrorLine(sentence)) << out.size() << " bytes";
+    EXPECT_TRUE(out == "\r\n" + helper::fatalErrorLine(sentence) + "\r\n") << out.size() << " bytes";
 }
 
 TEST(HelperEnvironment, TakesTheVariablesOutAndGuardsTheDescriptor)

@@ -6,13 +6,14 @@
  * and quit or the end of input ends the console; ls lists a folder at its bound of entries and
  * names the bound past it; an open jump user is asked first; a hang-up ends it within a second
  * while a long listing waits for a terminal left unread; Ctrl-C cancels a get or a put and the
- * console goes on, with the lines read ahead of it dropped, and SIGTERM or a hang-up during a get
- * (the terminal gone too) ends it, each leaving no partial download and saying the copy was
- * cancelled; Ctrl-C stops a long listing, and an open waiting for the server or the host-key
- * answer. A connection lost in a command or at the prompt, or given up by a cancel the stopped
- * server never answers, ends the console in the words of its fatal line; a get failing partway
- * says so on a line of its own. Also its command line.
+ * console goes on, with the lines typed ahead of it dropped, while a script it cancels ends with
+ * none of its later lines run; SIGTERM or a hang-up during a get (the terminal gone too) ends it,
+ * each leaving no partial download and saying the copy was cancelled; Ctrl-C stops a long
+ * listing, and an open waiting for the server. A connection lost in a command or at the prompt,
+ * or given up by a cancel the stopped server never answers, ends the console in the words of its
+ * fatal line; a get failing partway says so on a line of its own. Also its command line.
  */
+#include "support/console_words.h"
 #include "support/local_files.h"
 #include "support/tcp_peers.h"
 #include "support/shared_sshd_test.h"
@@ -31,7 +32,6 @@
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <variant>
 
 namespace {
 
@@ -132,10 +132,7 @@ protected:
     // Types `command` for a copy of `source` to `target` and waits until 1 MiB is at the target.
     void startCopy(const char *command, const fs::path &source, const fs::path &target)
     {
-        console_->type(std::string(command) + " " + quoted(source) + " " + quoted(target) + "\r");
-        ASSERT_TRUE(console_->waitUntil(
-            [&] { return sshtest::fileSize(target).value_or(0) >= (1u << 20) || console_->exited(); }, 30000))
-            << console_->output();
+        ASSERT_TRUE(copyUnderWay(*console_, command, source, target)) << console_->output();
     }
 
     bool waitForPrompts(std::size_t n)
@@ -152,16 +149,7 @@ protected:
         return console_->output().substr(before);
     }
     // A quoted console word for a path.
-    static std::string quoted(const fs::path &path)
-    {
-        std::string word = "\"";
-        for (char c : path.string()) {
-            if (c == '"' || c == '\\')
-                word += '\\';
-            word += c;
-        }
-        return word + "\"";
-    }
+    static std::string quoted(const fs::path &path) { return consoleWord(path); }
 
     TrelkApplication app_;
     std::unique_ptr<HelperProcess> console_;
@@ -320,18 +308,24 @@ TEST_F(LurneSshd, SigtermOrAHangUpDuringAGetEndsTheConsoleCleanly)
     }
 }
 
-// Lines read ahead of a command Ctrl-C cancels go with it, also when the console holds them
-// already (its input a file, not a terminal that would drop its own): the rm after the get never
-// runs, and the end of input then ends the console.
-TEST_F(LurneSshd, CtrlCDropsTheLinesReadAheadOfTheCommand)
+// A script on standard input (not a terminal that would drop its own lines) whose get SIGINT
+// cancels, with 3,000 lines and an rm behind it: the console ends with status 1 once the cancel
+// is done, says so once in each place, and runs none of the lines after it, whatever its reads
+// held of them.
+TEST_F(LurneSshd, CtrlCEndsAScriptWithNoneOfItsLaterLinesRun)
 {
     const fs::path source = fs::path(served_.path()) / "big", kept = fs::path(served_.path()) / "kept";
     const fs::path target = fs::path(local_.path()) / "copy of big",
                    input = fs::path(local_.path()) / "input";
     sshtest::writeSparseFile(source, std::uint64_t(16) << 30);
     std::ofstream(kept) << "x";
-    std::ofstream(input) << "get " << quoted(source) << " " << quoted(target) << "\nrm " << quoted(kept)
-                         << "\n";
+    {
+        std::ofstream script(input);
+        script << "get " << quoted(source) << " " << quoted(target) << "\n";
+        for (int i = 0; i < 3000; i++)
+            script << "pwd\n";
+        script << "rm " << quoted(kept) << "\n";
+    }
     std::vector<std::string> arguments{"-c", "exec \"$0\" \"$@\" < \"$CONSOLE_INPUT\"", helperPath("lurne")};
     for (const std::string &argument : consoleArguments())
         arguments.push_back(argument);
@@ -343,9 +337,11 @@ TEST_F(LurneSshd, CtrlCDropsTheLinesReadAheadOfTheCommand)
         [&] { return sshtest::fileSize(target).value_or(0) >= (1u << 20) || piped.exited(); }, 30000))
         << piped.output();
     ASSERT_EQ(kill(piped.pid(), SIGINT), 0);
-    EXPECT_EQ(piped.waitExit(30000), 0) << piped.output();
-    EXPECT_NE(events(piped).find("The copy was cancelled."), std::string::npos) << events(piped);
-    EXPECT_TRUE(fs::exists(kept)) << piped.output();
+    EXPECT_EQ(piped.waitExit(30000), 1) << piped.output().substr(0, 2000);
+    EXPECT_EQ(count(piped.output(), "The copy was cancelled."), 1u) << piped.output().substr(0, 2000);
+    EXPECT_EQ(eventLines(piped, "The copy was cancelled."), 1u) << events(piped);
+    EXPECT_EQ(count(piped.output(), "Remote directory is"), 0u) << "lines after the cancel ran";
+    EXPECT_TRUE(fs::exists(kept)) << "the rm after the cancel ran";
     EXPECT_FALSE(sshtest::fileSize(target));
 }
 
@@ -417,47 +413,35 @@ TEST_F(LurneSshd, ACancelGivesUpAServerThatStoppedAnswering)
     }
 }
 
-// Ctrl-C while open waits, for the server's greeting (its listener stopped) or for the answer to
-// the host-key question (the application holds it): the prompt comes back within a second, the
-// command cancelled and nothing connected, and open then connects.
-TEST_F(LurneSshd, CtrlCCancelsAnOpenWhereverItWaits)
+// Ctrl-C while open waits for the server's greeting (its listener stopped): the prompt comes
+// back within a second, the command cancelled and nothing connected, and open then connects. (At
+// a question the application shows, Ctrl-C ends the console: lurne_console_words_test.cpp.)
+TEST_F(LurneSshd, CtrlCCancelsAnOpenWaitingForTheServer)
 {
     struct Resume {
         ~Resume() { kill(server_->pid(), SIGCONT); }
     } resume;
-    for (bool listenerStopped : {true, false}) {
-        SCOPED_TRACE(listenerStopped ? "the server's greeting" : "the host-key question");
-        EXPECT_NE(command("close").find("closed"), std::string::npos);
-        bool asked = false;
-        if (listenerStopped)
-            ASSERT_EQ(kill(server_->pid(), SIGSTOP), 0);
-        else
-            console_->onMessage = [&](const kit::HelperMessage &message, kit::HelperEventChannel &) {
-                asked = asked || std::holds_alternative<kit::SSHHostKeyRequest>(message.value);
-            };
-        const std::size_t prompts = count(console_->output(), "lurne> ");
-        const std::size_t before = console_->output().size();
-        const std::string connecting = "Connecting to 127.0.0.1 port";
-        const std::size_t connects = count(events(*console_), connecting);
-        console_->type("open\r");
-        ASSERT_TRUE(console_->waitUntil([&] {
-            return (listenerStopped ? count(events(*console_), connecting) > connects : asked) &&
-                   asleep(console_->pid());
-        }));
-        console_->type("\x03");
-        const auto pressed = std::chrono::steady_clock::now();
-        ASSERT_TRUE(waitForPrompts(prompts + 1)) << console_->output();
-        EXPECT_LT(since(pressed), std::chrono::seconds(1)) << "from Ctrl-C to the prompt";
-        kill(server_->pid(), SIGCONT);
-        console_->onMessage = std::ref(app_);
-        const std::string said = console_->output().substr(before);
-        EXPECT_NE(said.find("The command was cancelled."), std::string::npos) << said;
-        EXPECT_EQ(said.find("Connected to"), std::string::npos) << said;
-        EXPECT_NE(command("ls").find("not connected"), std::string::npos);
-        EXPECT_NE(command("open").find("Connected to 127.0.0.1."), std::string::npos) << console_->output();
-        EXPECT_NE(command("pwd").find("Remote directory is /"), std::string::npos);
-    }
-    EXPECT_EQ(count(events(*console_), "The command was cancelled."), 2u) << events(*console_);
+    EXPECT_NE(command("close").find("closed"), std::string::npos);
+    ASSERT_EQ(kill(server_->pid(), SIGSTOP), 0);
+    const std::size_t prompts = count(console_->output(), "lurne> ");
+    const std::size_t before = console_->output().size();
+    const std::string connecting = "Connecting to 127.0.0.1 port";
+    const std::size_t connects = count(events(*console_), connecting);
+    console_->type("open\r");
+    ASSERT_TRUE(console_->waitUntil(
+        [&] { return count(events(*console_), connecting) > connects && asleep(console_->pid()); }));
+    console_->type("\x03");
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitForPrompts(prompts + 1)) << console_->output();
+    EXPECT_LT(since(pressed), std::chrono::seconds(1)) << "from Ctrl-C to the prompt";
+    kill(server_->pid(), SIGCONT);
+    const std::string said = console_->output().substr(before);
+    EXPECT_NE(said.find("The command was cancelled."), std::string::npos) << said;
+    EXPECT_EQ(said.find("Connected to"), std::string::npos) << said;
+    EXPECT_NE(command("ls").find("not connected"), std::string::npos);
+    EXPECT_NE(command("open").find("Connected to 127.0.0.1."), std::string::npos) << console_->output();
+    EXPECT_NE(command("pwd").find("Remote directory is /"), std::string::npos);
+    EXPECT_EQ(count(events(*console_), "The command was cancelled."), 1u) << events(*console_);
 }
 
 // Ctrl-C stops a long listing at its next batch of names while the terminal is left unread:

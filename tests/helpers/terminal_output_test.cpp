@@ -121,9 +121,9 @@ TEST(HelperTerminalOutput, TheEndsDrainWritesEverythingUnlessTheReaderHangsUpOrA
         TerminalPipe pipe;
         TerminalOutput terminal(loop, pipe.fds[1]);
         const std::string queued = "the first line\r\n" + std::string(1 << 20, 'q');
-        const std::string fatal = helper::fatalErrorLine("the reason");
+        const std::string fatal = "\r\n" + helper::fatalErrorLine("the reason") + "\r\n";
         terminal.deliver(queued);
-        terminal.show(fatal);
+        terminal.showLine(helper::fatalErrorLine("the reason"));
         ASSERT_FALSE(terminal.empty());
 
         std::promise<void> drained;

@@ -200,8 +200,11 @@ std::string endDifference(const std::string &out, const std::string &expected, c
            "; \"" + mark + "\" at byte " + (at == std::string::npos ? "none" : std::to_string(at));
 }
 
-const std::string kDisconnected =
-    "\r\nFATAL ERROR: Server sent disconnect message type 11 (by application): \"done\"\r\n";
+// The fatal line after trelk's own shown lines, which end where a line starts, and after received
+// data, which may leave the cursor anywhere.
+const std::string kDisconnectedLine =
+    "FATAL ERROR: Server sent disconnect message type 11 (by application): \"done\"\r\n";
+const std::string kDisconnected = "\r\n" + kDisconnectedLine;
 
 // The most trelk may hold resident through a flood of shown lines.
 #ifdef __SANITIZE_ADDRESS__
@@ -260,8 +263,8 @@ TEST(TrelkAfterLogin, AFloodOfShownLinesHoldsReadingWhileTheTerminalIsFull)
     run.finish();
     // Every message the server sent arrives, in order and whole, and the end after them.
     const int count = flooded.value("debugs", 0);
-    EXPECT_EQ(endDifference(run.trelk->output(), floodLines(count, "\r\n") + kDisconnected, "flood 000000"),
-              "")
+    EXPECT_EQ(
+        endDifference(run.trelk->output(), floodLines(count, "\r\n") + kDisconnectedLine, "flood 000000"), "")
         << count;
     EXPECT_LT(run.trelk->peakResidentKiB(), kFloodPeakLimitKiB) << flooded.dump();
     std::cout << count << " debug messages (" << flooded.value("sent", 0L) << " bytes) taken, peak resident "
@@ -491,7 +494,7 @@ TEST(TrelkAfterLogin, ACompressedFloodOfShownLinesIsHeldWithinTheUncompressedBou
     EXPECT_TRUE(hasEvent(*run.trelk, "Initialised zlib (RFC1950) decompression")) << events(*run.trelk);
     EXPECT_FALSE(hasEvent(*run.trelk, "event lines were dropped")) << count;
     EXPECT_NE(events(*run.trelk).find(floodLines(count, "\n")), std::string::npos) << count;
-    EXPECT_NE(run.trelk->output().find(floodLines(count, "\r\n") + kDisconnected), std::string::npos)
+    EXPECT_NE(run.trelk->output().find(floodLines(count, "\r\n") + kDisconnectedLine), std::string::npos)
         << count;
     EXPECT_LT(run.trelk->peakResidentKiB(), kFloodPeakLimitKiB) << flooded.dump();
     std::cout << count << " compressed debug messages (" << flooded.value("sent", 0L)
@@ -533,7 +536,7 @@ TEST(TrelkAfterLogin, LinesShownDuringTheLoginJoinTheTerminalsQueueWhileItIsUnre
         if (!c.held) {
             EXPECT_EQ(count, 400);
         }
-        EXPECT_EQ(endDifference(run.trelk->output(), floodLines(count, "\r\n", c.size) + kDisconnected,
+        EXPECT_EQ(endDifference(run.trelk->output(), floodLines(count, "\r\n", c.size) + kDisconnectedLine,
                                 "flood 000000"),
                   "")
             << count;

@@ -188,6 +188,12 @@ void EventClient::report(std::string_view text)
     writeToTerminal(std::string(text) + "\r\n");
 }
 
+void EventClient::reportOnItsOwnLine(std::string_view text)
+{
+    log(text);
+    writeLineToTerminal(text);
+}
+
 void EventClient::logEnd(std::string_view sentence)
 {
     if (sentence != lastLine_ && sentence != endSaid_)
@@ -362,7 +368,7 @@ int runWithEvents(const HelperEnvironment &env, const HelperBody &body,
         throw;
     } catch (const std::exception &error) {
         events.logEnd(error.what());
-        terminal.show(fatalErrorLine(error.what()));
+        terminal.showLine(fatalErrorLine(error.what()));
         drainBoth(loop, terminal, events);
         return 1;
     }

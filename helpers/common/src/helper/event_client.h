@@ -66,6 +66,9 @@ public:
     // An event-log line the user also reads on the terminal (writeToTerminal): why a login fell
     // back or the connection ended, where the session window shows it.
     void report(std::string_view text);
+    // report, the text on a line of its own (writeLineToTerminal): also after a progress line it
+    // cuts short.
+    void reportOnItsOwnLine(std::string_view text);
     // The sentence that ends the helper, as an event line once: not again when the last line
     // already said it (the layer that met the end logs it before handing it up) or when an
     // earlier call said it.
@@ -80,6 +83,11 @@ public:
     Answers askAuthentication(kit::SSHAuthenticationRequest request);
     kit::SSHHostKeyDecision askHostKey(kit::SSHHostKeyRequest request);
     bool askAlgorithmWarning(kit::SSHAlgorithmWarning request);
+
+    // A question's wait ended before its answer came (an interrupt, a stop, a withdrawal): the
+    // application may show it still and takes no other question while it does, as it refuses one
+    // that overlaps; the channel has no word to withdraw it but the helper's end.
+    bool questionLeftOpen() const { return requestUnanswered_; }
 
     // The connections whose end withdraws a question, each registered for its lifetime.
     void addWithdrawal(QuestionWithdrawal *connection);

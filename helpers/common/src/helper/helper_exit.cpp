@@ -1,5 +1,5 @@
 /*
- * How a helper ends (helper_exit.h). The terminal is in raw mode, so a line ends with CR LF.
+ * How a helper ends (helper_exit.h).
  */
 #include "helper/helper_exit.h"
 
@@ -10,9 +10,9 @@
 
 namespace helper {
 
-std::string fatalErrorLine(const std::string &sentence) { return "\r\nFATAL ERROR: " + sentence + "\r\n"; }
+std::string fatalErrorLine(const std::string &sentence) { return "FATAL ERROR: " + sentence; }
 
-void printFatalError(const std::string &sentence) { writeToTerminal(fatalErrorLine(sentence)); }
+void printFatalError(const std::string &sentence) { writeLineToTerminal(fatalErrorLine(sentence)); }
 
 void keepMemoryPrivate()
 {

@@ -20,9 +20,9 @@ struct HelperExit {
     int status;
 };
 
-// "FATAL ERROR: " and the sentence as one line of its own.
+// "FATAL ERROR: " and the sentence: the line the helper ends with.
 std::string fatalErrorLine(const std::string &sentence);
-// Writes that line on the terminal (writeToTerminal, terminal_output.h).
+// Writes that line on a line of its own on the terminal (writeLineToTerminal, terminal_output.h).
 void printFatalError(const std::string &sentence);
 
 // Makes the process non-dumpable with no core size: a crash then leaves no key on disk and

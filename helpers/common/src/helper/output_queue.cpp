@@ -29,4 +29,20 @@ int OutputQueue::flush(int fd)
     return 0;
 }
 
+void OutputQueue::dropFrom(std::uint64_t from)
+{
+    const std::uint64_t unwritten = appended_ - size(); // the position of the first waiting byte
+    if (from >= appended_)
+        return;
+    std::size_t keep = 0; // of the waiting bytes
+    if (from > unwritten) {
+        keep = static_cast<std::size_t>(from - unwritten);
+    } else if (from < unwritten) {
+        const std::size_t end = buffer_.find('\n', head_);
+        keep = end == std::string::npos ? size() : end + 1 - head_;
+    }
+    appended_ -= size() - keep;
+    buffer_.resize(head_ + keep);
+}
+
 } // namespace helper

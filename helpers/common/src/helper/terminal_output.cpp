@@ -6,6 +6,7 @@
 #include "helper/terminal_io.h"
 
 #include <poll.h>
+#include <termios.h>
 
 #include <stdexcept>
 
@@ -26,6 +27,17 @@ void writeWithoutLoop(std::string_view text)
         pollfd p{STDOUT_FILENO, POLLOUT, 0};
         ::poll(&p, 1, -1);
     }
+}
+
+// Each CR LF as the LF alone, for a terminal that puts the CR before it.
+std::string withoutReturns(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); i++)
+        if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n')
+            out += text[i];
+    return out;
 }
 
 } // namespace
@@ -54,15 +66,48 @@ void TerminalOutput::release(std::uint64_t id) noexcept
 
 void TerminalOutput::deliver(std::string_view bytes)
 {
+    if (!bytes.empty())
+        atLineStart_ = false;
     queue(bytes);
     flushInLoop();
 }
 
 void TerminalOutput::show(std::string_view text)
 {
+    if (text.empty())
+        return;
+    std::string converted;
+    if (addsReturn_)
+        text = converted = withoutReturns(text);
     if (queue_.full())
         shownPastMark_ += text.size();
-    deliver(text);
+    queue(text);
+    atLineStart_ = text.back() == '\n';
+    flushInLoop();
+}
+
+void TerminalOutput::showLine(std::string_view line)
+{
+    show(std::string(atLineStart_ ? "" : "\r\n") + std::string(line) + "\r\n");
+}
+
+void TerminalOutput::modesChanged()
+{
+    termios modes{};
+    addsReturn_ = ::tcgetattr(fd_, &modes) == 0 && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR);
+}
+
+void TerminalOutput::dropSince(const Mark &mark)
+{
+    const std::uint64_t before = queue_.position();
+    queue_.dropFrom(mark.position);
+    if (queue_.position() == before)
+        return; // all of it written already
+    // Cut at the mark, or after the line the terminal is taking.
+    atLineStart_ = queue_.position() == mark.position ? mark.atLineStart : true;
+    if (!queue_.full())
+        shownPastMark_ = 0;
+    watchWhileWaiting();
 }
 
 void TerminalOutput::queue(std::string_view bytes)
@@ -112,6 +157,14 @@ void writeToTerminal(std::string_view text)
         living->show(text);
     else
         writeWithoutLoop(text);
+}
+
+void writeLineToTerminal(std::string_view line)
+{
+    if (living)
+        living->showLine(line);
+    else
+        writeWithoutLoop("\r\n" + std::string(line) + "\r\n");
 }
 
 } // namespace helper

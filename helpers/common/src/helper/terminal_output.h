@@ -4,13 +4,15 @@
  * progress, the fatal line) join one queue in the order they come; the event loop writes it as
  * the terminal takes it, so no write ever waits. runWithEvents (event_client.h) makes the
  * helper's one with its event loop and hands it to the event client; writeToTerminal queues
- * there too, as a process has one terminal.
+ * there too, as a process has one terminal. It knows whether its own text left the cursor at a
+ * line's start, so a line of its own (showLine) begins a new line only where one is needed.
  */
 #pragma once
 
 #include "helper/event_loop.h"
 #include "helper/output_queue.h"
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <unistd.h>
@@ -32,8 +34,29 @@ public:
 
     // Bytes received for the terminal; whoever delivers them stops reading while full().
     void deliver(std::string_view bytes);
-    // The helper's own text, behind everything queued before it.
+    // The helper's own text, behind everything queued before it. Its lines end with CR LF; where
+    // the terminal adds the CR itself, they go out with the LF alone.
     void show(std::string_view text);
+    // One line of the helper's own on a line of its own: after a line end, unless the helper's
+    // own text or the terminal's echo left the cursor at a line's start (received bytes leave it
+    // where nobody knows).
+    void showLine(std::string_view line);
+    // The terminal's own echo left the cursor at a line's start (a typed line's end) or not (the
+    // "^C" of Ctrl-C).
+    void echoed(bool lineEnded) { atLineStart_ = lineEnded; }
+    // The terminal's output modes have changed (the console's canonical terminal): whether it
+    // turns each LF into CR LF itself is read again.
+    void modesChanged();
+
+    // Where the queue stands now, so that what a cancelled command queued after it can go.
+    struct Mark {
+        std::uint64_t position;
+        bool atLineStart;
+    };
+    Mark mark() const { return {queue_.position(), atLineStart_}; }
+    // Drops what was queued since `mark` and is not written yet, but for the rest of a line the
+    // terminal has taken part of.
+    void dropSince(const Mark &mark);
 
     // At the queue's high-water mark: received data waits (a protocol backend stops reading).
     bool full() const { return queue_.full(); }
@@ -65,6 +88,8 @@ private:
     OutputQueue queue_;
     std::size_t shownPastMark_ = 0; // bytes of shown text queued while the queue was full
     bool failed_ = false;
+    bool atLineStart_ = false; // as far as the helper's own text tells: it may follow other output
+    bool addsReturn_ = false; // the terminal writes LF as CR LF
     Registration watched_; // held while bytes wait
     std::function<void()> written_;
     std::uint64_t writtenId_ = 0; // the registration of written_, counted up
@@ -74,5 +99,8 @@ private:
 // one exists (a command line refused before the event loop is made) is it written straight
 // away, waiting for the terminal as long as it takes.
 void writeToTerminal(std::string_view text);
+// The same for one line on a line of its own (TerminalOutput::showLine); before a terminal output
+// exists nothing is known of the line before, so a line end comes first.
+void writeLineToTerminal(std::string_view line);
 
 } // namespace helper

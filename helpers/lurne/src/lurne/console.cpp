@@ -34,6 +34,8 @@ namespace {
 constexpr std::size_t kMaxLine = 65536;
 constexpr std::size_t kMaxListing = 100000;
 constexpr std::size_t kListingBatch = 100;
+constexpr std::string_view kCommandCancelled = "The command was cancelled.";
+constexpr std::string_view kConnectionCancelled = "The connection was cancelled.";
 
 // A command that cannot run: its line is printed and the prompt comes back.
 struct CommandError {
@@ -49,16 +51,18 @@ void sayError(const std::string &sentence) { say("Error: " + vosk::shownText(sen
 std::string shown(const std::string &name) { return vosk::shownText(name); }
 
 // Lines typed on the console's own terminal: edited by the terminal, echoed, a CR taken as an LF.
-void canonicalTerminal()
+// False when standard input is no terminal: its lines come as they are.
+bool canonicalTerminal()
 {
     termios modes{};
     if (::tcgetattr(STDIN_FILENO, &modes) != 0)
-        return; // not a terminal: lines come as they are
+        return false;
     modes.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ISIG;
     modes.c_iflag |= ICRNL;
     modes.c_iflag &= ~(INLCR | IGNCR);
     modes.c_oflag |= OPOST | ONLCR;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    return true;
 }
 
 std::string localPath(const std::string &path)
@@ -121,32 +125,48 @@ Console::Console(helper::EventLoop &loop, helper::EventClient &events, helper::T
 
 int Console::run()
 {
-    canonicalTerminal();
-    connect(); // SIGINT ends lurne until the prompt: there is nothing to return to before it
-    const helper::Registration interruptKey = loop_.onSignal(SIGINT, [this] { loop_.interrupt(); });
+    typed_ = canonicalTerminal();
+    terminal_.modesChanged();
+    firstConnect();
+    const helper::Registration interruptKey = loop_.onSignal(SIGINT, [this] {
+        if (typed_)
+            terminal_.echoed(false);
+        loop_.interrupt();
+    });
     for (;;) {
         helper::writeToTerminal("lurne> ");
-        std::optional<std::string> line = nextLine();
+        std::optional<std::string> line;
+        try {
+            line = readLine();
+        } catch (const helper::Interrupted &) {
+            // Ctrl-C at the prompt, or after the last request of the command before it.
+            say("");
+            if (!goesOnAfterInterrupt())
+                return 1;
+            dropTypedAhead();
+            continue;
+        }
         if (!line) {
             say("");
             return 0;
         }
-        if (!execute(*line))
-            return 0;
+        if (const std::optional<int> status = execute(*line))
+            return *status;
     }
 }
 
-std::optional<std::string> Console::nextLine()
+void Console::firstConnect()
 {
     try {
-        return readLine();
-    } catch (const helper::Interrupted &) {
-        // Ctrl-C at the prompt, or after the last request of the command before it.
-        dropTypedAhead();
-        say("");
-        return std::string();
+        connect();
+    } catch (const helper::HelperExit &) {
+        if (loop_.stopped()) // a signal, not a question the user cancelled
+            vosk::tellCancelled(events_, kConnectionCancelled);
+        throw;
     }
 }
+
+bool Console::goesOnAfterInterrupt() const { return typed_ && !events_.questionLeftOpen(); }
 
 std::optional<std::string> Console::readLine()
 {
@@ -157,6 +177,8 @@ std::optional<std::string> Console::readLine()
             std::string line = input_.substr(0, end);
             bool pair = input_[end] == '\r' && end + 1 < input_.size() && input_[end + 1] == '\n';
             input_.erase(0, end + (pair ? 2 : 1));
+            if (typed_)
+                terminal_.echoed(true);
             return line;
         }
         if (inputEnded_) {
@@ -185,15 +207,15 @@ void Console::waitForTerminal()
     loop_.runUntil([this] { return !terminal_.full() || terminal_.failed(); });
 }
 
-bool Console::execute(const std::string &line)
+std::optional<int> Console::execute(const std::string &line)
 {
     std::optional<Words> words = commandWords(line);
     if (!words) {
         say("Error: a double quote is not closed.");
-        return true;
+        return std::nullopt;
     }
     if (words->empty())
-        return true;
+        return std::nullopt;
     std::string name = words->front();
     if (name == "bye" || name == "exit")
         name = "quit";
@@ -201,21 +223,23 @@ bool Console::execute(const std::string &line)
         std::find_if(commands().begin(), commands().end(), [&](const Command &c) { return c.name == name; });
     if (command == commands().end()) {
         say("Error: unknown command \"" + shown(words->front()) + "\"; help lists the commands.");
-        return true;
+        return std::nullopt;
     }
     std::size_t operands = words->size() - 1;
     if (operands < command->least || operands > command->most) {
         say("Error: usage: " + std::string(command->usage));
-        return true;
+        return std::nullopt;
     }
     if (!command->run)
-        return false;
+        return 0;
     try {
         (this->*command->run)(*words);
     } catch (const CommandError &error) {
         sayError(error.sentence);
     } catch (const helper::Interrupted &) {
         tellCancelled(*command);
+        if (!goesOnAfterInterrupt())
+            return 1;
         dropTypedAhead();
     } catch (const helper::HelperExit &) {
         if (loop_.stopped()) // SIGTERM or a hang-up, not a prompt the user cancelled
@@ -235,7 +259,7 @@ bool Console::execute(const std::string &line)
         else
             sayError(error.what());
     }
-    return true;
+    return std::nullopt;
 }
 
 bool Console::isCopy(const Command &command)
@@ -245,13 +269,12 @@ bool Console::isCopy(const Command &command)
 
 void Console::sayCopyFailed(const std::string &sentence)
 {
-    helper::writeToTerminal("\r\n"); // it may cut the progress line
-    events_.report("Error: " + vosk::shownText(sentence));
+    events_.reportOnItsOwnLine("Error: " + vosk::shownText(sentence));
 }
 
 void Console::tellCancelled(const Command &command)
 {
-    vosk::tellCancelled(events_, isCopy(command) ? vosk::copyCancelled : "The command was cancelled.");
+    vosk::tellCancelled(events_, isCopy(command) ? vosk::copyCancelled : kCommandCancelled);
 }
 
 void Console::dropTypedAhead()
@@ -311,13 +334,20 @@ void Console::ls(const Words &words)
     check(listed, "Cannot list " + shown(path));
     std::sort(entries.begin(), entries.end(),
               [](const vosk::NameEntry &a, const vosk::NameEntry &b) { return a.name < b.name; });
-    // A batch at a time, each once the terminal has room, so Ctrl-C stops a long listing.
-    for (std::size_t i = 0; i < entries.size(); i++) {
-        if (i % kListingBatch == 0)
-            waitForTerminal();
-        const vosk::NameEntry &entry = entries[i];
-        if (entry.name != "." && entry.name != "..")
-            say(entry.longName.empty() ? shown(entry.name) : entry.longName);
+    // A batch at a time, each once the terminal has room, so Ctrl-C stops a long listing; the
+    // names it queued and the terminal has not taken go with it.
+    const helper::TerminalOutput::Mark start = terminal_.mark();
+    try {
+        for (std::size_t i = 0; i < entries.size(); i++) {
+            if (i % kListingBatch == 0)
+                waitForTerminal();
+            const vosk::NameEntry &entry = entries[i];
+            if (entry.name != "." && entry.name != "..")
+                say(entry.longName.empty() ? shown(entry.name) : entry.longName);
+        }
+    } catch (const helper::Interrupted &) {
+        terminal_.dropSince(start);
+        throw;
     }
 }
 

@@ -10,11 +10,16 @@
  * The console ends at quit or at the end of its input; a lost connection, at the prompt or in a
  * command, ends it with a FatalError. Ctrl-C cancels the command under way, wherever it waits (an
  * open's connect, key exchange or login question too): what a get wrote goes, a put's remote
- * partial stays, and what was typed ahead is dropped, as the terminal drops its own line; at the
- * prompt it drops the line. A server that does not answer the replies on their way within the
- * cancel's bound is given up, which ends the console as a lost connection does. SIGTERM, a
- * hang-up, or Ctrl-C before the first prompt end the console with status 1; a command they cut
- * short says it was cancelled.
+ * partial stays, a listing's names not yet written go, and what was typed ahead is dropped, as
+ * the terminal drops its own line; at the prompt it drops the line. Once the cancel is done the
+ * console ends with status 1 instead where going on is unsafe: its input is no terminal (a
+ * script's next lines may act on what the cancelled command never did), or the application
+ * still shows the question the cancel left (it takes no other meanwhile, and only the helper's
+ * end withdraws it). A server that does not answer the replies on their way within the cancel's
+ * bound is given up, which ends the console as a lost connection does. SIGTERM, a hang-up, or
+ * Ctrl-C before the first prompt end the console with status 1, saying the connection was
+ * cancelled; a command they cut short says it was cancelled. Its lines end as the terminal's
+ * echo of a typed line ends.
  */
 #pragma once
 
@@ -44,13 +49,16 @@ private:
     struct Command;
     static const std::vector<Command> &commands();
 
-    // The next line; an empty one after Ctrl-C at the prompt.
-    std::optional<std::string> nextLine();
+    // The first connection: a signal that ends the console before its prompt says so.
+    void firstConnect();
+    // After an interrupt's cancel: on a terminal, unless a question the application still shows
+    // would refuse the next.
+    bool goesOnAfterInterrupt() const;
     std::optional<std::string> readLine();
     // Until what was said so far leaves room in the terminal's queue.
     void waitForTerminal();
-    // Runs one line; false when it ends the console.
-    bool execute(const std::string &line);
+    // Runs one line; the exit status when it ends the console.
+    std::optional<int> execute(const std::string &line);
     static bool isCopy(const Command &command);
     // What the command cut short says.
     void tellCancelled(const Command &command);
@@ -85,6 +93,7 @@ private:
     std::string directory_; // the remote one, absolute
     std::string input_; // typed bytes not yet a whole line
     bool inputEnded_ = false;
+    bool typed_ = false; // standard input is a terminal, not a script
 };
 
 } // namespace lurne

@@ -4,7 +4,9 @@
  * host-key checks and the prompts of the login, and runs the console on its terminal. Exit
  * status 0 at quit or the end of input; a refusal or a lost connection is a "FATAL ERROR:"
  * line and an event line, with status 1; SIGHUP, SIGTERM and a Ctrl-C before the prompt end it
- * at once with status 1, at any point of its life. The process dumps no core.
+ * at once with status 1, at any point of its life, saying so; a Ctrl-C that must not leave the
+ * console going (a script's, or at a question the application still shows) ends it with status
+ * 1 once its cancel is done. The process dumps no core.
  */
 #include "helper/command_line.h"
 #include "helper/event_client.h"

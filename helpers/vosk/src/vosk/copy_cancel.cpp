@@ -3,14 +3,11 @@
  */
 #include "vosk/copy_cancel.h"
 
-#include "helper/terminal_output.h"
-
 namespace vosk {
 
 void tellCancelled(helper::EventClient &events, std::string_view sentence)
 {
-    helper::writeToTerminal("\r\n");
-    events.report(sentence);
+    events.reportOnItsOwnLine(sentence);
 }
 
 } // namespace vosk

@@ -14,7 +14,7 @@ namespace vosk {
 
 inline constexpr std::string_view copyCancelled = "The copy was cancelled.";
 
-// The sentence as a line of its own, also after a progress line it cut short.
+// The sentence in the Event Log and on a line of its own, also after a progress line it cut short.
 void tellCancelled(helper::EventClient &events, std::string_view sentence);
 
 } // namespace vosk
