@@ -183,7 +183,7 @@ TEST(TrelkRaw, RefusedConnectionIsFatal)
     TrelkProcess trelk(args("-raw", port));
     EXPECT_EQ(trelk.waitExit(), 1);
     EXPECT_NE(trelk.output().find("Unable to connect to 127.0.0.1 port " + std::to_string(port) +
-                                  "\r\n\r\nFATAL ERROR: Network error: Connection refused\r\n"),
+                                  "\r\nFATAL ERROR: Network error: Connection refused\r\n"),
               std::string::npos)
         << hex(trelk.output());
 }
