@@ -123,7 +123,7 @@ int Console::run()
 {
     canonicalTerminal();
     connect(); // SIGINT ends lurne until the prompt: there is nothing to return to before it
-    const helper::Registration interruptKey = loop_.onSignal(SIGINT, [this] { loop_.interrupt(); });
+    const helper::Registration interruptKey = loop_.interruptOn(SIGINT);
     for (;;) {
         helper::writeToTerminal("lurne> ");
         std::optional<std::string> line = nextLine();
@@ -182,7 +182,7 @@ std::optional<std::string> Console::readLine()
 
 void Console::waitForTerminal()
 {
-    loop_.runUntil([this] { return !terminal_.full() || terminal_.failed(); });
+    loop_.runUntilRoom([this] { return !terminal_.full() || terminal_.failed(); });
 }
 
 bool Console::execute(const std::string &line)
