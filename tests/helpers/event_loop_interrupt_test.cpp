@@ -27,7 +27,10 @@ Registration standingInterrupt(EventLoop &loop)
 {
     Registration key = loop.interruptOn(SIGUSR1);
     raise(SIGUSR1);
-    loop.runUntil([&] { return loop.interrupted(); });
+    try {
+        loop.runUntil([&] { return loop.interrupted(); });
+    } catch (const helper::Interrupted &) { // a wait may also end by it as soon as it stands
+    }
     return key;
 }
 
@@ -113,6 +116,7 @@ TEST(EventLoopInterrupt, TheFinishingWaitGivesUpOnlyAPeerSilentForItsBound)
 TEST(EventLoopInterrupt, TheInterruptGoesWithItsRegistration)
 {
     EventLoop loop;
+    const Registration guard = loop.after(milliseconds(10000), [&] { loop.stop(9); });
     Registration key = standingInterrupt(loop);
     EXPECT_THROW(loop.runUntil([] { return false; }), helper::Interrupted);
     EXPECT_TRUE(loop.interrupted()) << "a wait does not clear it";
