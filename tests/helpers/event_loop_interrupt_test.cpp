@@ -23,9 +23,9 @@ using helper::Registration;
 using std::chrono::milliseconds;
 
 // The interrupt raised the way a console's key raises it, and seen by the loop.
-Registration standingInterrupt(EventLoop &loop)
+Registration standingInterrupt(EventLoop &loop, std::function<void()> action = {})
 {
-    Registration key = loop.interruptOn(SIGUSR1);
+    Registration key = loop.interruptOn(SIGUSR1, std::move(action));
     raise(SIGUSR1);
     try {
         loop.runUntil([&] { return loop.interrupted(); });
@@ -112,12 +112,15 @@ TEST(EventLoopInterrupt, TheFinishingWaitGivesUpOnlyAPeerSilentForItsBound)
     }
 }
 
-// The interrupt stands until its holder clears it, or until its registration goes.
+// The interrupt stands until its holder clears it, or until its registration goes; the holder's
+// own action runs as it is raised.
 TEST(EventLoopInterrupt, TheInterruptGoesWithItsRegistration)
 {
     EventLoop loop;
     const Registration guard = loop.after(milliseconds(10000), [&] { loop.stop(9); });
-    Registration key = standingInterrupt(loop);
+    int actions = 0;
+    Registration key = standingInterrupt(loop, [&] { actions++; });
+    EXPECT_EQ(actions, 1);
     EXPECT_THROW(loop.runUntil([] { return false; }), helper::Interrupted);
     EXPECT_TRUE(loop.interrupted()) << "a wait does not clear it";
     loop.clearInterrupt();

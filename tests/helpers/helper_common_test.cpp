@@ -3,7 +3,8 @@
  * in the same poll loop (rising ids, one request at a time, stray replies, the channel's end as
  * a cancel, a question withdrawn by a connection's end and its late answer taken, an application
  * that reads nothing, frames the channel refuses, lines held by the terminal handed to it), a
- * helper's end on a terminal and a channel read late, the environment
+ * helper's end on a terminal and a channel read late (an interrupt left standing or escaping its
+ * holder too), the environment
  * reading, and the command-line table.
  */
 #include "helper/command_line.h"

@@ -81,9 +81,13 @@ Registration EventLoop::onSignal(int signal, std::function<void()> action)
     return Registration(*this, addSignal(signal, std::move(action)));
 }
 
-Registration EventLoop::interruptOn(int signal)
+Registration EventLoop::interruptOn(int signal, std::function<void()> action)
 {
-    const std::uint64_t id = addSignal(signal, [this] { interrupted_ = true; });
+    const std::uint64_t id = addSignal(signal, [this, action = std::move(action)] {
+        if (action)
+            action();
+        interrupted_ = true;
+    });
     interrupters_.push_back(id);
     return Registration(*this, id);
 }

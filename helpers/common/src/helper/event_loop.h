@@ -86,9 +86,10 @@ public:
     void stop(int status);
     bool stopped() const { return stopped_; }
 
-    // A console's interrupt: while the registration lasts, `signal` raises it, and it stands until
-    // the holder, having handled it, clears it, or until the registration goes.
-    [[nodiscard]] Registration interruptOn(int signal);
+    // A console's interrupt: while the registration lasts, `signal` raises it (after `action`,
+    // when given), and it stands until the holder, having handled it, clears it, or until the
+    // registration goes.
+    [[nodiscard]] Registration interruptOn(int signal, std::function<void()> action = {});
     bool interrupted() const { return interrupted_; }
     void clearInterrupt() { interrupted_ = false; }
     // What interrupted work must finish before it gives way: runs until `done` answers true (true),

@@ -11,8 +11,9 @@
  * command, ends it with a FatalError. Ctrl-C cancels the command under way, wherever it waits (an
  * open's connect, key exchange or login question too): what a get wrote goes, a put's remote
  * partial stays, and what was typed ahead is dropped, as the terminal drops its own line; at the
- * prompt it drops the line. A server that does not answer the replies on their way within the
- * cancel's bound is given up, which ends the console as a lost connection does. SIGTERM, a
+ * prompt it drops the line. The cancel waits for the replies on their way, however slow; a server
+ * that sends nothing for the cancel's bound is given up, which ends the console as a lost
+ * connection does. SIGTERM, a
  * hang-up, or Ctrl-C before the first prompt end the console with status 1; a command they cut
  * short says it was cancelled.
  */
