@@ -20,6 +20,7 @@ set_tests_properties([=[helpers.TrelkSshJumpHost.TheJumpHostHasItsOwnHostKeyRequ
 set_tests_properties([=[engine.HostKeyValidation.JudgesTheCraftedTable]=] PROPERTIES LABELS "engine;slow" COST 18)
 set_tests_properties([=[helpers.TrelkProxy.ExactExclusionAndLocalhostBypassTheProxyAPrefixDoesNot]=] PROPERTIES LABELS "helpers;slow" COST 17)
 set_tests_properties([=[helpers.TrelkJumpTunnel.TheDestinationsConnectionRunsOverAChannelOfTheJumpHost]=] PROPERTIES LABELS "helpers;slow" COST 17)
+set_tests_properties([=[helpers.LurneSlowLink.ACancelWaitsForEveryReplyOfALiveServer]=] PROPERTIES LABELS "helpers;slow" COST 17)
 set_tests_properties([=[helpers.TrelkRaw.APeerThatDoesNotReadHoldsTheUserInputBack]=] PROPERTIES LABELS "helpers;slow" COST 16)
 set_tests_properties([=[engine.HostKeyValidation.LimitsAreMeasuredWithoutReadingPastThem]=] PROPERTIES LABELS "engine;slow" COST 16)
 set_tests_properties([=[helpers.TrelkSshJumpHost.ACancelledJumpHostKeyOrAnUnreachableDestinationEndsBeforeTheDestinationIsAsked]=] PROPERTIES LABELS "helpers;slow" COST 15)

@@ -3,7 +3,8 @@
  * in the same poll loop (rising ids, one request at a time, stray replies, the channel's end as
  * a cancel, a question withdrawn by a connection's end and its late answer taken, an application
  * that reads nothing, frames the channel refuses, lines held by the terminal handed to it), a
- * helper's end on a terminal and a channel read late, the environment
+ * helper's end on a terminal and a channel read late (an interrupt left standing or escaping its
+ * holder too), the environment
  * reading, and the command-line table.
  */
 #include "helper/command_line.h"
@@ -485,11 +486,13 @@ struct StandardOutputPipe {
 // each read only after a pause of seconds, as a busy application reads: at every end everything
 // arrives in order, the fatal line last; a terminal read only after 12 s, long after the
 // application, is waited for as long; a hang-up of the terminal gives up the terminal alone, and
-// a SIGHUP during the wait ends it at once, nothing read yet, with the body's own result.
+// a SIGHUP during the wait ends it at once, nothing read yet, with the body's own result. A body
+// whose interrupt stands as it ends leaves none for the end's waits, and an Interrupted that
+// escaped its holder ends the helper as a failure.
 TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
 {
     using std::chrono::seconds;
-    enum class End { returns, exits, fails, hungUp };
+    enum class End { returns, exits, fails, hungUp, interrupted, interruptEscapes };
     struct Case {
         const char *what;
         End end;
@@ -504,6 +507,8 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
         {"a SIGHUP while the end of a body that returned waits", End::returns, true},
         {"a SIGHUP while the end of a cancel waits", End::exits, true},
         {"a SIGHUP while the end of a failure waits", End::fails, true},
+        {"the body returns with its interrupt standing", End::interrupted},
+        {"an Interrupted escapes the body", End::interruptEscapes},
     };
     const std::string shown = "the first line\r\n" + std::string(1 << 20, 's');
     constexpr std::size_t kEndLines = 64;
@@ -561,11 +566,18 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
 
         std::optional<int> status, exitStatus;
         try {
-            status =
-                helper::runWithEvents(env, [&](EventLoop &, EventClient &events, helper::TerminalOutput &) {
+            status = helper::runWithEvents(
+                env, [&](EventLoop &loop, EventClient &events, helper::TerminalOutput &) {
                     helper::writeToTerminal(shown);
                     for (std::size_t i = 0; i < kEndLines; i++)
                         events.log(std::string(kLineSize, 'e'));
+                    if (c.end == End::interrupted || c.end == End::interruptEscapes) {
+                        const helper::Registration key = loop.interruptOn(SIGUSR1);
+                        raise(SIGUSR1);
+                        loop.runUntil([&] { return loop.interrupted(); });
+                        if (c.end == End::interruptEscapes)
+                            loop.runUntil([] { return false; });
+                    }
                     if (c.signalled)
                         signaller = std::thread([] {
                             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -589,15 +601,19 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
             signaller.join();
 
         EXPECT_FALSE(guardEnded) << "nothing but the guard ended the wait";
+        const bool failed = c.end == End::fails || c.end == End::interruptEscapes;
+        const std::string reason = c.end == End::fails ? "the reason" : helper::Interrupted().what();
         // On a line of its own after what the body left mid-line.
-        const std::string fatal = "\r\n" + helper::fatalErrorLine("the reason") + "\r\n";
+        const std::string fatal = "\r\n" + helper::fatalErrorLine(reason) + "\r\n";
         switch (c.end) {
         case End::returns:
+        case End::interrupted:
         case End::hungUp: EXPECT_EQ(status, 0); break;
         case End::exits: EXPECT_EQ(exitStatus, 5); break;
-        case End::fails: EXPECT_EQ(status, 1); break;
+        case End::fails:
+        case End::interruptEscapes: EXPECT_EQ(status, 1); break;
         }
-        const std::string everything = shown + (c.end == End::fails ? fatal : "");
+        const std::string everything = shown + (failed ? fatal : "");
         if (c.end == End::hungUp || c.signalled) {
             EXPECT_TRUE(everything.starts_with(out)) << out.size() << " bytes, not what was queued";
             EXPECT_LT(out.size(), everything.size());
@@ -610,11 +626,11 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
             continue;
         }
         EXPECT_EQ(linesIn(received), kEndLines);
-        if (c.end == End::fails) {
+        if (failed) {
             ASSERT_FALSE(received.empty());
             const auto *last = std::get_if<kit::HelperMessage::Event>(&received.back().value);
             ASSERT_TRUE(last) << "the last frame is no event line";
-            EXPECT_EQ(last->text.substr(0, 80), "the reason");
+            EXPECT_EQ(last->text.substr(0, 80), reason);
         }
     }
 }

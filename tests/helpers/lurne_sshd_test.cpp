@@ -371,8 +371,8 @@ TEST_F(LurneSshd, ALostConnectionEndsTheConsoleWhereverItWaits)
     }
 }
 
-// The server's processes stopped during a copy: Ctrl-C waits the cancel's bound for the replies on
-// their way, then gives the connection up in its own words and ends the console as a lost
+// The server's processes stopped during a copy: Ctrl-C waits the cancel's bound of silence for the
+// replies on their way, then gives the connection up in its own words and ends the console as a lost
 // connection does; a get leaves nothing at its target, a put's remote partial stays.
 TEST_F(LurneSshd, ACancelGivesUpAServerThatStoppedAnswering)
 {
@@ -393,9 +393,9 @@ TEST_F(LurneSshd, ACancelGivesUpAServerThatStoppedAnswering)
         const auto took = since(pressed);
         signalSessions(SIGKILL);
         EXPECT_EQ(status, 1) << console_->output();
-        // The replies are waited for once, and the cancelled file's CLOSE once more.
+        // One bound of silence for the whole cancel: the replies, then the cancelled file's CLOSE.
         EXPECT_LT(took, std::chrono::seconds(6));
-        const std::string givenUp = "The server did not answer within 2 seconds of the cancel, so the "
+        const std::string givenUp = "After the cancel the server sent nothing for 2 seconds, so the "
                                     "connection was given up.";
         for (const std::string &said : {console_->output(), events(*console_)}) {
             EXPECT_NE(said.find("The copy was cancelled."), std::string::npos) << said;

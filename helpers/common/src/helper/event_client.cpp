@@ -329,9 +329,8 @@ namespace {
 // The end of every way the body leaves: the terminal first, so that a stopped loop still gives
 // it what it takes at once; the channel is written all the while. A stop ends the wait, not the
 // result the body came to: that is told by the status, whatever was left unread.
-void drainBoth(EventLoop &loop, TerminalOutput &terminal, EventClient &events)
+void drainBoth(TerminalOutput &terminal, EventClient &events)
 {
-    loop.clearInterrupt(); // the work it was for is over, and the end's waits are no one's to cut
     try {
         terminal.drain();
         events.drain();
@@ -361,15 +360,15 @@ int runWithEvents(const HelperEnvironment &env, const HelperBody &body,
     EventClient events(loop, env.eventDescriptor, env.native, &terminal);
     try {
         int status = body(loop, events, terminal);
-        drainBoth(loop, terminal, events);
+        drainBoth(terminal, events);
         return status;
     } catch (const HelperExit &) {
-        drainBoth(loop, terminal, events);
+        drainBoth(terminal, events);
         throw;
     } catch (const std::exception &error) {
         events.logEnd(error.what());
         terminal.showLine(fatalErrorLine(error.what()));
-        drainBoth(loop, terminal, events);
+        drainBoth(terminal, events);
         return 1;
     }
 }

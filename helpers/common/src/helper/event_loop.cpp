@@ -78,6 +78,22 @@ Registration EventLoop::join(PollParticipant &participant)
 
 Registration EventLoop::onSignal(int signal, std::function<void()> action)
 {
+    return Registration(*this, addSignal(signal, std::move(action)));
+}
+
+Registration EventLoop::interruptOn(int signal, std::function<void()> action)
+{
+    const std::uint64_t id = addSignal(signal, [this, action = std::move(action)] {
+        if (action)
+            action();
+        interrupted_ = true;
+    });
+    interrupters_.push_back(id);
+    return Registration(*this, id);
+}
+
+std::uint64_t EventLoop::addSignal(int signal, std::function<void()> action)
+{
     const std::uint64_t id = nextId_++;
     signals_.add(signal, id, std::move(action));
     struct sigaction sa {};
@@ -85,13 +101,15 @@ Registration EventLoop::onSignal(int signal, std::function<void()> action)
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(signal, &sa, nullptr);
-    return Registration(*this, id);
+    return id;
 }
 
 void EventLoop::release(std::uint64_t id) noexcept
 {
     if (timers_.erase(id) > 0 || watches_.remove(id))
         return;
+    if (std::erase(interrupters_, id) > 0 && interrupters_.empty())
+        interrupted_ = false; // its holder has gone: nothing is left for it to cut
     if (auto signal = signals_.remove(id)) {
         if (!signals_.holds(*signal))
             std::signal(*signal, SIG_DFL);
@@ -209,12 +227,18 @@ void EventLoop::runUntil(const std::function<bool()> &done)
     for (;;) {
         if (stopped_)
             throw HelperExit{status_};
-        if (interrupted_ && finishing_ == 0)
-            throw Interrupted{};
         if (done())
             return;
+        // Before the poll, so a wait that begins with the interrupt standing ends at once.
+        if (interrupted_ && finishing_ == 0)
+            throw Interrupted{};
         turn();
     }
+}
+
+void EventLoop::runUntilRoom(const std::function<bool()> &room)
+{
+    runUntil([&] { return room() && !(interrupted_ && finishing_ == 0); });
 }
 
 bool EventLoop::waitFor(int fd, short events, std::chrono::milliseconds timeout)
@@ -232,17 +256,35 @@ bool EventLoop::waitFor(int fd, short events, const std::function<bool()> &given
     return ready;
 }
 
-bool EventLoop::finishBy(Clock::time_point deadline, const std::function<bool()> &done)
+bool EventLoop::finishWhileHeard(std::chrono::milliseconds silence,
+                                 const std::function<std::uint64_t()> &heard,
+                                 const std::function<bool()> &done)
 {
-    bool expired = false;
-    const Registration timer =
-        after(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()), [&] { expired = true; });
+    std::uint64_t count = heard();
+    Clock::time_point lastHeard = Clock::now();
+    bool silent = false;
+    Registration timer;
+    // Due when the silence would have lasted its bound; moved on while the peer is heard.
+    std::function<void()> check = [&] {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(lastHeard + silence - Clock::now());
+        if (left.count() <= 0)
+            silent = true;
+        else
+            timer = after(left, check);
+    };
+    timer = after(silence, check);
     struct Finishing { // the interrupt held off for as long as this call waits, however it ends
         int &calls;
         explicit Finishing(int &under) : calls(++under) {}
         ~Finishing() { --calls; }
     } finishing{finishing_};
-    runUntil([&] { return expired || done(); });
+    runUntil([&] {
+        if (const std::uint64_t now = heard(); now != count) {
+            count = now;
+            lastHeard = Clock::now();
+        }
+        return silent || done();
+    });
     return done();
 }
 

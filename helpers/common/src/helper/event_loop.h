@@ -4,8 +4,10 @@
  * SIGTERM, SIGWINCH) arrive through a self-pipe as ordinary handlers. Linear setup code waits with
  * runUntil(), which throws HelperExit once the loop is stopped, so a SIGHUP ends the helper
  * wherever it waits. A console's interrupt (Ctrl-C) stops less: the loop goes on, but every wait
- * throws Interrupted while it stands, so no wait can miss it; only what must finish before the
- * work gives way (the replies already on their way) waits on, within a bound.
+ * not yet met throws Interrupted while it stands, so no wait can miss it; only what must finish
+ * before the work gives way (the replies already on their way) waits on, for as long as the peer
+ * keeps answering. The interrupt belongs to the registration that lets a signal raise it: it never
+ * outlasts that registration, so the helper's end never sees it.
  * Every watch, timer, signal action and participant is held by the Registration the loop hands
  * out, and undone when it goes: the end's drain, which runs the loop after the body's objects
  * are gone, never calls one of them. A second watch of a descriptor, or a second action of a
@@ -18,6 +20,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <poll.h>
@@ -26,8 +29,11 @@
 
 namespace helper {
 
-// Thrown by a wait of the loop while the interrupt stands.
-struct Interrupted {};
+// Thrown by a wait of the loop while the interrupt stands. Whoever holds the interrupt catches it;
+// one that escaped all the same ends the helper as any failure does.
+struct Interrupted : std::exception {
+    const char *what() const noexcept override { return "The command was cancelled."; }
+};
 
 // Something whose descriptors change from turn to turn (an SSH connection with its forwarding
 // sockets): asked for its entries before each poll, handed them back with their results after
@@ -66,8 +72,12 @@ public:
     [[nodiscard]] Registration onSignal(int signal, std::function<void()> action);
 
     // Runs until stop() or `done` answers true; throws HelperExit when stopped, and Interrupted
-    // while the interrupt stands (outside finishBy).
+    // while the interrupt stands (outside finishWhileHeard) and `done` is not yet true: an answer
+    // that has come is taken.
     void runUntil(const std::function<bool()> &done);
+    // The wait before new work (room for a request, for the next line): the same, but while the
+    // interrupt stands it throws even once `room` holds, so no new work begins.
+    void runUntilRoom(const std::function<bool()> &room);
     // Runs until fd is ready for events (true) or the timeout passes (false), serving everything
     // else meanwhile; throws HelperExit when stopped. Another watch of fd waits meanwhile.
     bool waitFor(int fd, short events, std::chrono::milliseconds timeout);
@@ -76,17 +86,24 @@ public:
     void stop(int status);
     bool stopped() const { return stopped_; }
 
-    // A console's interrupt: it stands until whoever handles it clears it.
-    void interrupt() { interrupted_ = true; }
+    // A console's interrupt: while the registration lasts, `signal` raises it (after `action`,
+    // when given), and it stands until the holder, having handled it, clears it, or until the
+    // registration goes.
+    [[nodiscard]] Registration interruptOn(int signal, std::function<void()> action = {});
     bool interrupted() const { return interrupted_; }
     void clearInterrupt() { interrupted_ = false; }
-    // Runs until `done` answers true (true) or the deadline passes (false), the interrupt held off
-    // meanwhile: what interrupted work must finish before it gives way. Throws HelperExit when
-    // stopped.
-    bool finishBy(Clock::time_point deadline, const std::function<bool()> &done);
+    // What interrupted work must finish before it gives way: runs until `done` answers true (true),
+    // the interrupt held off meanwhile, or until the peer has been silent for `silence` (false).
+    // `heard` counts what the peer has sent; the silence counts from its last change, or from the
+    // call. The waits of one cancel follow each other with no turn of the loop between them, each
+    // ending at a reply or at once, so together they give the peer one silence, never one each.
+    // Throws HelperExit when stopped.
+    bool finishWhileHeard(std::chrono::milliseconds silence, const std::function<std::uint64_t()> &heard,
+                          const std::function<bool()> &done);
 
 private:
     void release(std::uint64_t id) noexcept override;
+    std::uint64_t addSignal(int signal, std::function<void()> action);
     void turn();
     int nextTimeout() const;
     int timerTimeout() const;
@@ -114,7 +131,8 @@ private:
     int signalPipe_[2] = {-1, -1};
     bool stopped_ = false;
     bool interrupted_ = false;
-    int finishing_ = 0; // finishBy calls under way
+    std::vector<std::uint64_t> interrupters_; // the registrations of interruptOn
+    int finishing_ = 0; // finishWhileHeard calls under way
     int status_ = 0;
 };
 

@@ -128,10 +128,9 @@ int Console::run()
     typed_ = canonicalTerminal();
     terminal_.modesChanged();
     firstConnect();
-    const helper::Registration interruptKey = loop_.onSignal(SIGINT, [this] {
+    const helper::Registration interruptKey = loop_.interruptOn(SIGINT, [this] {
         if (typed_)
             terminal_.echoed(false);
-        loop_.interrupt();
     });
     for (;;) {
         helper::writeToTerminal("lurne> ");
@@ -204,7 +203,7 @@ std::optional<std::string> Console::readLine()
 
 void Console::waitForTerminal()
 {
-    loop_.runUntil([this] { return !terminal_.full() || terminal_.failed(); });
+    loop_.runUntilRoom([this] { return !terminal_.full() || terminal_.failed(); });
 }
 
 std::optional<int> Console::execute(const std::string &line)

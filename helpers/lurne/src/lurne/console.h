@@ -15,11 +15,11 @@
  * console ends with status 1 instead where going on is unsafe: its input is no terminal (a
  * script's next lines may act on what the cancelled command never did), or the application
  * still shows the question the cancel left (it takes no other meanwhile, and only the helper's
- * end withdraws it). A server that does not answer the replies on their way within the cancel's
- * bound is given up, which ends the console as a lost connection does. SIGTERM, a hang-up, or
- * Ctrl-C before the first prompt end the console with status 1, saying the connection was
- * cancelled; a command they cut short says it was cancelled. Its lines end as the terminal's
- * echo of a typed line ends.
+ * end withdraws it). The cancel waits for the replies on their way, however slow; a server that
+ * sends nothing for the cancel's bound is given up, which ends the console as a lost connection
+ * does. SIGTERM, a hang-up, or Ctrl-C before the first prompt end the console with status 1,
+ * saying the connection was cancelled; a command they cut short says it was cancelled. Its lines
+ * end as the terminal's echo of a typed line ends.
  */
 #pragma once
 

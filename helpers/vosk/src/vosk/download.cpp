@@ -158,12 +158,14 @@ public:
     }
 
     // Waits for the files still being closed. Every file is kept by then, and closing what was
-    // read changes nothing copied: a stop ends the wait, not the copy, which has succeeded.
+    // read changes nothing copied: a stop or an interrupt ends the wait, not the copy, which has
+    // succeeded.
     void finish()
     {
         try {
             closes_.judge(true);
         } catch (const helper::HelperExit &) {
+        } catch (const helper::Interrupted &) {
         }
     }
 

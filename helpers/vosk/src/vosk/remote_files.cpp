@@ -40,10 +40,15 @@ void RemoteFiles::sessionEnded() const
     throw route::ConnectionEnded("The SFTP session ended: " + client_.endReason());
 }
 
+void RemoteFiles::waitForRoom()
+{
+    loop_.runUntilRoom([this] { return client_.room() > 0 || client_.ended(); });
+}
+
 void RemoteFiles::call(const std::function<bool(bool &done)> &send)
 {
     bool done = false;
-    loop_.runUntil([this] { return client_.room() > 0 || client_.ended(); });
+    waitForRoom();
     if (client_.ended() || !send(done))
         sessionEnded();
     try {
@@ -58,7 +63,8 @@ void RemoteFiles::call(const std::function<bool(bool &done)> &send)
 
 void RemoteFiles::finishCancelled(const std::function<bool()> &done)
 {
-    if (!loop_.finishBy(helper::EventLoop::Clock::now() + kCancelBound, done))
+    if (!loop_.finishWhileHeard(
+            kCancelSilence, [this] { return client_.received(); }, done))
         giveUp();
     if (client_.ended())
         sessionEnded();
@@ -66,25 +72,28 @@ void RemoteFiles::finishCancelled(const std::function<bool()> &done)
 
 void RemoteFiles::closeCancelled(const Handle &handle)
 {
-    finishCancelled([this] { return client_.room() > 0; });
-    bool closed = false;
-    if (!client_.closeHandle(handle, [&closed](const Status &) { closed = true; }))
-        sessionEnded();
-    finishCancelled([&closed] { return closed; });
+    LaterPtr closed = closeLater(handle);
+    finishCancelled([&closed] { return closed->answered; });
 }
 
 // Ending the session answers what is still out while the frames waiting for it are alive.
 void RemoteFiles::giveUp()
 {
     client_.end(ssh::sftp::SftpError::byApplication);
-    throw route::ConnectionEnded("The server did not answer within " + std::to_string(kCancelBound.count()) +
-                                 " seconds of the cancel, so the connection was given up.");
+    throw route::ConnectionEnded("After the cancel the server sent nothing for " +
+                                 std::to_string(kCancelSilence.count()) +
+                                 " seconds, so the connection was given up.");
 }
 
 RemoteFiles::LaterPtr RemoteFiles::later(const std::function<bool(const LaterPtr &)> &send)
 {
+    waitForRoom();
+    return sentNow(send);
+}
+
+RemoteFiles::LaterPtr RemoteFiles::sentNow(const std::function<bool(const LaterPtr &)> &send)
+{
     auto result = std::make_shared<Later>();
-    loop_.runUntil([this] { return client_.room() > 0 || client_.ended(); });
     if (client_.ended() || !send(result))
         sessionEnded();
     return result;
@@ -93,6 +102,7 @@ RemoteFiles::LaterPtr RemoteFiles::later(const std::function<bool(const LaterPtr
 RemoteFiles::LaterPtr RemoteFiles::openLater(const std::string &path, std::uint32_t flags, const Attrs &attrs)
 {
     return later([&](const LaterPtr &result) {
+        result->opens = true;
         return client_.open(path, flags, attrs, [result](const Status &s, const Handle &h) {
             result->status = s, result->handle = h, result->answered = true;
         });
@@ -101,7 +111,13 @@ RemoteFiles::LaterPtr RemoteFiles::openLater(const std::string &path, std::uint3
 
 RemoteFiles::LaterPtr RemoteFiles::closeLater(const Handle &handle)
 {
-    return later([&](const LaterPtr &result) {
+    const auto room = [this] { return client_.room() > 0 || client_.ended(); };
+    try {
+        loop_.runUntil(room);
+    } catch (const helper::Interrupted &) {
+        finishCancelled(room); // the interrupted work's next wait sees the interrupt
+    }
+    return sentNow([&](const LaterPtr &result) {
         return client_.closeHandle(
             handle, [result](const Status &s) { result->status = s, result->answered = true; });
     });
@@ -109,7 +125,16 @@ RemoteFiles::LaterPtr RemoteFiles::closeLater(const Handle &handle)
 
 const RemoteFiles::Later &RemoteFiles::wait(const LaterPtr &sent)
 {
-    loop_.runUntil([&sent] { return sent->answered; });
+    try {
+        loop_.runUntil([&sent] { return sent->answered; });
+    } catch (const helper::Interrupted &) {
+        if (sent->opens) {
+            finishCancelled([&sent] { return sent->answered; });
+            if (sent->status.ok())
+                closeCancelled(sent->handle);
+        }
+        throw;
+    }
     if (client_.ended())
         sessionEnded();
     return *sent;

@@ -5,9 +5,10 @@
  * with its event line, and a stopped loop (SIGHUP) throws HelperExit wherever the copy waits.
  * An interrupted loop (the console's Ctrl-C) stops the work more gently, leaving the session
  * usable: no new request goes out, a listing or transfer under way stops at its next reply, and
- * once the replies on their way are in (and a cancelled transfer's file is closed) the wait throws
- * helper::Interrupted. A server that sends none of them within kCancelBound is given up: the
- * session ends, as when it ends of itself, with route::ConnectionEnded.
+ * once the replies on their way are in (and a cancelled transfer's file, or one an OPEN on its way
+ * opens, is closed) the wait throws helper::Interrupted. However slow the link, the cancel waits
+ * while the server sends; one silent for kCancelSilence is given up: the session ends, as when it
+ * ends of itself, with route::ConnectionEnded.
  */
 #pragma once
 
@@ -34,8 +35,8 @@ using ssh::sftp::Status;
 
 class RemoteFiles {
 public:
-    // How long a cancel waits for the replies on their way.
-    static constexpr std::chrono::seconds kCancelBound{2};
+    // How long a cancel waits for the replies on their way while the server sends nothing.
+    static constexpr std::chrono::seconds kCancelSilence{2};
 
     // Opens the "sftp" subsystem and waits for the server's version.
     RemoteFiles(helper::EventLoop &loop, route::SshLink &link);
@@ -76,9 +77,11 @@ public:
     bool fsyncLater(const Handle &handle, std::function<void(const Status &)> done);
 
     // A request sent without waiting for its answer, so the next ones can go out behind it
-    // (within the client's bound on outstanding requests); wait() takes the answer.
+    // (within the client's bound on outstanding requests); wait() takes the answer. Interrupted,
+    // wait() leaves the answer to come, but for an OPEN's, whose file it closes.
     struct Later {
         bool answered = false;
+        bool opens = false;
         Status status;
         Handle handle; // open
         Attrs attrs; // lstat
@@ -88,6 +91,7 @@ public:
     // The answer to lstatLater(path) as lstat gives it.
     std::optional<Attrs> attributesOf(const std::string &path, const LaterPtr &sent);
     LaterPtr openLater(const std::string &path, std::uint32_t flags, const Attrs &attrs);
+    // Goes out even from interrupted work, which must leave no file open.
     LaterPtr closeLater(const Handle &handle);
     const Later &wait(const LaterPtr &sent);
 
@@ -105,13 +109,17 @@ private:
     void call(const std::function<bool(bool &done)> &send);
     // The same for a request answered by a status alone.
     Status answer(const std::function<bool(ssh::sftp::StatusDone)> &send);
+    // Until one more request may go out; an interrupted loop sends none.
+    void waitForRoom();
     // Sends one request through `send` once there is room, its answer kept in the result.
     LaterPtr later(const std::function<bool(const LaterPtr &)> &send);
+    // The same without waiting: there is room.
+    LaterPtr sentNow(const std::function<bool(const LaterPtr &)> &send);
     LaterPtr attributesLater(const std::string &path, bool followLinks);
     // Throws the FatalError of the ended session, in the words of its reason.
     [[noreturn]] void sessionEnded() const;
-    // What a cancel waits for before it gives way: `done`, within kCancelBound, or the session
-    // is given up.
+    // What a cancel waits for before it gives way: `done`, or the session is given up once the
+    // server has sent nothing for kCancelSilence.
     void finishCancelled(const std::function<bool()> &done);
     // The CLOSE of the file a cancelled transfer leaves, answered.
     void closeCancelled(const Handle &handle);

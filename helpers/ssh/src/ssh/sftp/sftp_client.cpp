@@ -92,6 +92,7 @@ void SftpClient::receive(ByteView data)
         return;
     if (!started_)
         return end(SftpError::malformed, "data before INIT");
+    received_ += data.size();
     input_.insert(input_.end(), data.begin(), data.end());
     while (!ended_) {
         Reader r(ByteView(input_).subspan(inputRead_));

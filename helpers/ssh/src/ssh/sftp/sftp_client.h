@@ -63,6 +63,8 @@ public:
     // Requests that may still be sent before the window of outstanding ones is full.
     size_t room() const { return ready() ? requestWindow - pending_.size() : 0; }
     size_t outstanding() const { return pending_.size(); }
+    // Bytes the server has sent on the stream, for a caller that measures its silence.
+    uint64_t received() const { return received_; }
     const Version &version() const { return version_; }
     uint32_t readSize() const { return readSize_; }
     uint32_t writeSize() const { return writeSize_; }
@@ -127,6 +129,7 @@ private:
     Callbacks cb_;
     Bytes input_;
     size_t inputRead_ = 0;
+    uint64_t received_ = 0;
     Bytes output_;
     size_t outputSent_ = 0;
     std::map<uint32_t, Pending> pending_;
