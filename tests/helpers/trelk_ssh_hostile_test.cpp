@@ -8,12 +8,13 @@
  * reason, and a hang-up behind a few MiB after it; while the question before the session waits the
  * server is served (ignore and debug messages read, global requests answered), so a DISCONNECT or
  * a hang-up behind MiB of them ends it with its reason, data for a channel not open ends it as the
- * protocol error it is, and lines shown meanwhile with the events or the terminal unread hold the
- * reading within a bound; channel messages before authentication end the
- * connection, method names that would drive the terminal are shown only safely, the two failures
- * a CBC cipher conceals end it with DISCONNECTs of one size, a host key of a type not on record
- * gets the changed-key warning, a weak MAC is warned about, an agent that claims a 4 GiB reply
- * ends with trelk's error status, and the loop goes on while the agent is waited for.
+ * protocol error it is, and a flood meanwhile holds the reading within a bound (shown lines with
+ * the events or the terminal unread, answers the server reads none of); channel messages before
+ * authentication end the connection, method names that would drive the terminal are shown only
+ * safely, the two failures a CBC cipher conceals end it with DISCONNECTs of one size, a host key
+ * of a type not on record gets the changed-key warning, a weak MAC is warned about, an agent that
+ * claims a 4 GiB reply ends with trelk's error status, and the loop goes on while the agent is
+ * waited for.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
@@ -21,10 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -377,22 +379,28 @@ TEST(TrelkHostileServer, TheQuestionBeforeTheSessionServesTheServer)
     }
 }
 
-// While the question before the session waits with the application reading no event lines, or no
-// terminal, the lines the server has shown hold the reading within a bound; read again, every one
-// arrives and the server's DISCONNECT behind them ends the question with its reason.
-TEST(TrelkHostileServer, LinesShownWhileTheQuestionBeforeTheSessionWaitsHoldTheReading)
+// While the question before the session waits, what the server floods holds the reading within a
+// bound: the lines it has shown while the application reads no event lines, or no terminal, and
+// the answers to its requests while it reads none. Read again, the server's DISCONNECT behind the
+// flood ends the question with its reason, every line shown.
+TEST(TrelkHostileServer, AFloodWhileTheQuestionBeforeTheSessionWaitsHoldsTheReading)
 {
     struct Case {
         const char *what;
-        void (*hold)(HelperProcess &, bool);
+        const char *flood; // the server's act
+        void (*hold)(HelperProcess &, bool); // how the application stops reading, if it does
     };
     const Case cases[] = {
-        {"the events unread", [](HelperProcess &trelk, bool held) { trelk.holdEvents(held); }},
-        {"the terminal unread", [](HelperProcess &trelk, bool held) { trelk.readTerminal(!held); }},
+        {"shown lines, the events unread", "debug-flood",
+         [](HelperProcess &trelk, bool held) { trelk.holdEvents(held); }},
+        {"shown lines, the terminal unread", "debug-flood",
+         [](HelperProcess &trelk, bool held) { trelk.readTerminal(!held); }},
+        {"requests wanting a reply, none read", "request-flood", [](HelperProcess &, bool) {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        QuestionBeforeTheSession run({"--acts", "pause,debug-flood,pause", "--reason-hex", hex("done")});
+        QuestionBeforeTheSession run(
+            {"--acts", std::string("pause,") + c.flood + ",pause", "--reason-hex", hex("done")});
         ASSERT_TRUE(run.asked()) << run.trelk.output() << events(run.trelk);
         c.hold(run.trelk, true);
         run.paused.goOn(1);
@@ -413,6 +421,10 @@ TEST(TrelkHostileServer, LinesShownWhileTheQuestionBeforeTheSessionWaitsHoldTheR
         const nlohmann::json report = run.paused.server.report(30000);
         EXPECT_EQ(occurrences(events(run.trelk), "Server debug message: flood "),
                   report.value("debugs", 0UL));
+        // The requests are answered as they come, REQUEST_FAILURE each.
+        const auto types = report.value("types", std::vector<int>{});
+        EXPECT_EQ(std::count(types.begin(), types.end(), 82) > 0, report.value("requests", 0) > 0)
+            << report.value("requests", 0) << " requests";
     }
 }
 
