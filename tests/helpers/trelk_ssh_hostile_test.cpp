@@ -5,11 +5,16 @@
  * question waits withdraws it and ends the helper (trelk and vosk, the prompt natively or on the
  * terminal, the host-key question and the weak algorithm warning, the question before the
  * session), and while the host key waits so do a DISCONNECT before the server's NEWKEYS, with its
- * reason, and a hang-up behind a few MiB after it; channel messages before authentication end the
- * connection, method names that would drive the terminal are shown only safely, the two failures
- * a CBC cipher conceals end it with DISCONNECTs of one size, a host key of a type not on record
- * gets the changed-key warning, a weak MAC is warned about, an agent that claims a 4 GiB reply
- * ends with trelk's error status, and the loop goes on while the agent is waited for.
+ * reason, and a hang-up behind a few MiB after it; while the question before the session waits the
+ * server is served (ignore and debug messages read, global requests answered), so a DISCONNECT or
+ * a hang-up behind MiB of them ends it with its reason, data for a channel not open ends it as the
+ * protocol error it is, and a flood meanwhile holds the reading within a bound (shown lines with
+ * the events or the terminal unread, answers the server reads none of); channel messages before
+ * authentication end the connection, method names that would drive the terminal are shown only
+ * safely, the two failures a CBC cipher conceals end it with DISCONNECTs of one size, a host key
+ * of a type not on record gets the changed-key warning, a weak MAC is warned about, an agent that
+ * claims a 4 GiB reply ends with trelk's error status, and the loop goes on while the agent is
+ * waited for.
  */
 #include "../shared/hex_text.h"
 #include "../shared/hostile_text.h"
@@ -17,8 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -27,6 +35,7 @@
 namespace {
 
 using namespace trelktest;
+using test_support::hex;
 
 constexpr long kResidentLimitKiB = 64 * 1024;
 const char *const kHostile = "hostile_ssh_server.py";
@@ -280,6 +289,142 @@ TEST(TrelkHostileServer, AQuestionWaitingWhenTheServerHangsUpIsWithdrawn)
         EXPECT_TRUE(server.report(30000).value("hung_up", false));
         EXPECT_NE(helper.output().find("FATAL ERROR: " + c.sentence), std::string::npos) << helper.output();
         EXPECT_TRUE(hasEvent(helper, c.sentence)) << events(helper);
+    }
+}
+
+const std::string kDisconnectedDone = "Server sent disconnect message type 11 (by application): \"done\"";
+
+// trelk logged in to the hostile server in its mode "connection", whose acts begin with a pause,
+// the question before the session held unanswered.
+struct QuestionBeforeTheSession {
+    explicit QuestionBeforeTheSession(std::vector<std::string> server)
+        : paused("connection", std::move(server)), trelk(login(paused.server.port()), nativeRequests, true)
+    {
+        app.connectOnce = true;
+        trelk.onMessage = std::ref(app);
+    }
+    // Whether the question is up with the server at its first pause.
+    bool asked()
+    {
+        return trelk.waitUntil(
+            [&] {
+                return app.prompt && app.prompt->prompts.size() == 1 &&
+                       app.prompt->prompts[0].text == "Press Return to begin session. " &&
+                       paused.server.peek().value("pauses", 0) == 1;
+            },
+            30000);
+    }
+    // trelk ended with `sentence` as its fatal line and event line, the session never begun.
+    void expectEnded(const std::string &sentence)
+    {
+        EXPECT_NE(trelk.output().find("FATAL ERROR: " + sentence), std::string::npos) << trelk.output();
+        EXPECT_TRUE(hasEvent(trelk, sentence)) << events(trelk);
+        EXPECT_FALSE(hasEvent(trelk, "Started a shell/command")) << events(trelk);
+    }
+
+    PausingServer paused;
+    HoldingApplication app;
+    TrelkProcess trelk;
+};
+
+// The question before the session comes once the transport is up and before the session channel
+// opens. While it waits the server is served: ignore and debug messages read (those marked for
+// display shown), global requests answered, so a DISCONNECT or a hang-up behind any amount of them
+// ends the question at once with its reason; data for a channel, none being open yet, is the
+// protocol error it is, at once too.
+TEST(TrelkHostileServer, TheQuestionBeforeTheSessionServesTheServer)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::string> server; // the acts from its first pause on, and their options
+        std::string sentence;
+        int answered; // the global requests answered, of those the server sent
+    };
+    // 2048 messages of 1 KiB, and the DISCONNECT's own reason.
+    const auto twoMiB = [](std::vector<std::string> acts) {
+        acts.insert(acts.end(), {"--text-size", "1024", "--count", "2048", "--reason-hex", hex("done")});
+        return acts;
+    };
+    const Case cases[] = {
+        {"a DISCONNECT behind 2 MiB of ignore messages",
+         twoMiB({"--acts", "pause,ignores,disconnect,pause,hang-up"}), kDisconnectedDone, 0},
+        {"a hang-up behind 2 MiB of ignore messages", twoMiB({"--acts", "pause,ignores,hang-up"}),
+         "Server closed network connection", 0},
+        {"a DISCONNECT behind 2 MiB of debug messages marked for display",
+         twoMiB({"--acts", "pause,debugs,disconnect,pause,hang-up"}), kDisconnectedDone, 0},
+        {"a DISCONNECT behind global requests, each waiting for its answer",
+         {"--acts", "pause,probes,disconnect,pause,hang-up", "--probes", "50"},
+         kDisconnectedDone,
+         50},
+        {"data for channel 0, which is not open",
+         {"--acts", "pause,stray-data,pause,hang-up"},
+         "Message for an unknown channel (message type 94)",
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QuestionBeforeTheSession run(c.server);
+        ASSERT_TRUE(run.asked()) << run.trelk.output() << events(run.trelk);
+        const auto start = std::chrono::steady_clock::now();
+        run.paused.goOn(1);
+        // Only what the server sends ends the question.
+        EXPECT_EQ(run.trelk.waitExit(30000), 1) << run.trelk.output() << events(run.trelk);
+        const auto took = std::chrono::steady_clock::now() - start;
+        std::cout << c.what << ": ended after "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+        run.paused.goOn(2);
+        const nlohmann::json report = run.paused.server.report(30000);
+        EXPECT_EQ(report.value("answered", 0), c.answered) << report.dump();
+        run.expectEnded(c.sentence);
+    }
+}
+
+// While the question before the session waits, what the server floods holds the reading within a
+// bound: the lines it has shown while the application reads no event lines, or no terminal, and
+// the answers to its requests while it reads none. Read again, the server's DISCONNECT behind the
+// flood ends the question with its reason, every line shown.
+TEST(TrelkHostileServer, AFloodWhileTheQuestionBeforeTheSessionWaitsHoldsTheReading)
+{
+    struct Case {
+        const char *what;
+        const char *flood; // the server's act
+        void (*hold)(HelperProcess &, bool); // how the application stops reading, if it does
+    };
+    const Case cases[] = {
+        {"shown lines, the events unread", "debug-flood",
+         [](HelperProcess &trelk, bool held) { trelk.holdEvents(held); }},
+        {"shown lines, the terminal unread", "debug-flood",
+         [](HelperProcess &trelk, bool held) { trelk.readTerminal(!held); }},
+        {"requests wanting a reply, none read", "request-flood", [](HelperProcess &, bool) {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QuestionBeforeTheSession run(
+            {"--acts", std::string("pause,") + c.flood + ",pause", "--reason-hex", hex("done")});
+        ASSERT_TRUE(run.asked()) << run.trelk.output() << events(run.trelk);
+        c.hold(run.trelk, true);
+        run.paused.goOn(1);
+        // The server stops once trelk has taken nothing for two seconds, or after 64 MiB.
+        ASSERT_TRUE(
+            run.trelk.waitUntil([&] { return run.paused.server.peek().value("pauses", 0) == 2; }, 120000))
+            << run.paused.server.peek().dump();
+        const nlohmann::json flooded = run.paused.server.peek();
+        EXPECT_TRUE(flooded.value("stalled", false)) << flooded.dump();
+        const long resident = residentKiB(run.trelk.pid());
+        EXPECT_LT(resident, kResidentLimitKiB);
+        std::cout << c.what << ": " << flooded.value("sent", 0L) << " bytes taken, resident " << resident
+                  << " KiB\n";
+        c.hold(run.trelk, false);
+        run.paused.goOn(2);
+        EXPECT_EQ(run.trelk.waitExit(60000), 1) << events(run.trelk);
+        run.expectEnded(kDisconnectedDone);
+        const nlohmann::json report = run.paused.server.report(30000);
+        EXPECT_EQ(occurrences(events(run.trelk), "Server debug message: flood "),
+                  report.value("debugs", 0UL));
+        // The requests are answered as they come, REQUEST_FAILURE each.
+        const auto types = report.value("types", std::vector<int>{});
+        EXPECT_EQ(std::count(types.begin(), types.end(), 82) > 0, report.value("requests", 0) > 0)
+            << report.value("requests", 0) << " requests";
     }
 }
 

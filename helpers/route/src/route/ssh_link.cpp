@@ -52,7 +52,7 @@ SshLink::~SshLink()
     // which outlives the link, before the transport and the connection go.
     handler_ = nullptr;
     transport_->endLog();
-    takeEvents();
+    queueEvents();
     if (connection_) {
         group_->remove(&connection_->logCounts());
         connection_->setLog(nullptr);
@@ -133,21 +133,49 @@ void SshLink::takeEvents()
     queueEvents();
     // The handler may wait in the loop itself (a rekey answer goes out at once, but nothing
     // stops a handler from asking the user): events arriving meanwhile queue up behind it.
-    if (!handler_ || handling_)
+    if (handling_)
         return;
     handling_ = true;
+    if (!handler_)
+        serveUnowned();
     while (!pending_.empty() && handler_) {
         ssh::Event event = unqueue();
-        auto *packet = std::get_if<ssh::event::Packet>(&event);
-        if (auto *log = std::get_if<ssh::event::Log>(&event))
-            events_.report(log->text);
-        else if (packet && connection_ && !packet->payload.empty() &&
-                 ssh::Connection::owns(packet->payload[0]))
-            connection_->handle(packet->payload.view());
-        else
+        if (!served(event))
             handler_(event);
     }
     handling_ = false;
+}
+
+bool SshLink::served(ssh::Event &event)
+{
+    if (auto *log = std::get_if<ssh::event::Log>(&event)) {
+        events_.report(log->text);
+        return true;
+    }
+    auto *packet = std::get_if<ssh::event::Packet>(&event);
+    if (!packet || !connection_ || packet->payload.empty() || !ssh::Connection::owns(packet->payload[0]))
+        return false;
+    connection_->handle(packet->payload.view());
+    return true;
+}
+
+// Logged in, and no handler yet (a question before the session waits on the user): the lines are
+// shown and the connection's packets handled as they come, so the server's requests are answered
+// and its end is read behind any amount of them; the rest waits in order for the handler, within
+// the queue's bound.
+void SshLink::serveUnowned()
+{
+    if (!connection_)
+        return;
+    for (std::size_t at = 0; at < pending_.size();) {
+        if (!served(pending_[at])) {
+            at++;
+            continue;
+        }
+        pendingBytes_ -= eventCost(pending_[at]);
+        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    holdInput();
 }
 
 void SshLink::queue(ssh::Event event)

@@ -4,8 +4,10 @@
  * forwarding, agent relay). Event-log lines go to the event channel as they come, and the socket
  * is not read while too many wait there; lines also shown on the terminal and everything else
  * wait in order for the login (ssh_login.h, linear code with nextEvent()) or, once the session
- * runs, for the handler the backend installs. The connection layer is made after authentication.
- * Its end, waiting in that queue, withdraws a question the helper asks meanwhile (EventClient).
+ * runs, for the handler the backend installs. The connection layer is made after authentication;
+ * from then until the handler comes (the question before the session) shown lines are shown and
+ * the connection's packets handled as they come, the rest waiting. Its end, waiting in that
+ * queue, withdraws a question the helper asks meanwhile (EventClient).
  */
 #pragma once
 
@@ -68,6 +70,9 @@ private:
     // the hold.
     void queueEvents();
     void takeEvents();
+    // A log line shown, or a packet the connection layer takes handled; false for anything else.
+    bool served(ssh::Event &event);
+    void serveUnowned();
     // The socket is not read while the login's events pile up, nor while the helper's lines are
     // held (EventClient::linesHeld, which the forwarding listeners ask too): what the server
     // sends next may make more.

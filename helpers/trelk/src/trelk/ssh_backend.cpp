@@ -101,7 +101,8 @@ bool SshBackend::editsLocally() const { return startsShell() && !options_.alloca
 // The user sees where the login ends and the session begins: one local question that only
 // continues or cancels, after answered prompts and before every interactive shell, so text the
 // server sends first can never pass for the application's own. Commands that answered nothing
-// start unasked.
+// start unasked. Meanwhile the link serves the server (route/ssh_link.h): its requests are
+// answered, and its end, or data for a channel not open yet, withdraws the question.
 void SshBackend::askToBegin(bool answeredPrompts)
 {
     route::SshPrompter prompter(loop_, events_, route::SshPrompter::Scope::destination);
