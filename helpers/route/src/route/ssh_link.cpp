@@ -26,8 +26,9 @@ std::size_t eventCost(const ssh::Event &event)
 } // namespace
 
 SshLink::SshLink(helper::EventLoop &loop, helper::EventClient &events, int fd, const std::string &firstBytes,
-                 ssh::TransportConfig config)
-    : loop_(loop), events_(events), transport_(std::make_unique<ssh::Transport>(std::move(config)))
+                 ssh::TransportConfig config, WeakAlgorithmCheck checkWeak)
+    : loop_(loop), events_(events), checkWeak_(std::move(checkWeak)),
+      transport_(std::make_unique<ssh::Transport>(std::move(config)))
 {
     driver_ = std::make_unique<ssh::PollDriver>(fd, *transport_, [this] { queueEvents(); });
     group_ = std::make_unique<ssh::PollGroup>(
@@ -85,7 +86,7 @@ ssh::Event SshLink::nextEvent()
 {
     for (;;) {
         loop_.runUntil([this] { return !pending_.empty(); });
-        if (std::optional<ssh::Event> event = unqueueUnshown())
+        if (std::optional<ssh::Event> event = unqueueUnshown(); event && !checkedWeak(*event))
             return std::move(*event);
     }
 }
@@ -102,7 +103,17 @@ std::optional<ssh::Event> SshLink::unqueueUnshown()
     return event;
 }
 
-// What else waits ahead of the end is of no use once the connection is gone.
+bool SshLink::checkedWeak(const ssh::Event &event)
+{
+    const auto *weak = std::get_if<ssh::event::WeakAlgorithms>(&event);
+    if (!weak)
+        return false;
+    checkWeak_(weak->algorithms);
+    transport_->acceptAlgorithms();
+    return true;
+}
+
+// What else waits ahead of the end is of no use once the connection is gone, a question too.
 void SshLink::throwIfEnded()
 {
     while (endQueued_)
@@ -141,6 +152,8 @@ void SshLink::takeEvents()
         auto *packet = std::get_if<ssh::event::Packet>(&event);
         if (auto *log = std::get_if<ssh::event::Log>(&event))
             events_.report(log->text);
+        else if (checkedWeak(event))
+            continue;
         else if (packet && connection_ && !packet->payload.empty() &&
                  ssh::Connection::owns(packet->payload[0]))
             connection_->handle(packet->payload.view());

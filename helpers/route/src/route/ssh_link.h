@@ -6,6 +6,8 @@
  * wait in order for the login (ssh_login.h, linear code with nextEvent()) or, once the session
  * runs, for the handler the backend installs. The connection layer is made after authentication.
  * Its end, waiting in that queue, withdraws a question the helper asks meanwhile (EventClient).
+ * A re-exchange's weak algorithms are put to the login's check in their place in that queue,
+ * whoever takes it, and the exchange waits for the answer.
  */
 #pragma once
 
@@ -31,10 +33,14 @@ namespace route {
 
 class SshLink : public helper::PollParticipant, public helper::QuestionWithdrawal {
 public:
+    // What a re-exchange negotiated below the warning marker (ssh::event::WeakAlgorithms): returns
+    // when the connection may go on with it, throws when not.
+    using WeakAlgorithmCheck = std::function<void(const ssh::NegotiatedAlgorithms &)>;
+
     // fd: a connected socket, owned from now on; firstBytes: what a proxy passed on after its
     // own reply, the start of the server's stream.
     SshLink(helper::EventLoop &loop, helper::EventClient &events, int fd, const std::string &firstBytes,
-            ssh::TransportConfig config);
+            ssh::TransportConfig config, WeakAlgorithmCheck checkWeak);
     ~SshLink() override;
     SshLink(const SshLink &) = delete;
     SshLink &operator=(const SshLink &) = delete;
@@ -76,9 +82,13 @@ private:
     ssh::Event unqueue();
     // The first queued event; a shown line is shown instead, the connection's end thrown.
     std::optional<ssh::Event> unqueueUnshown();
+    // A re-exchange's weak algorithms: checked, and the exchange let go on. False for any other
+    // event.
+    bool checkedWeak(const ssh::Event &event);
 
     helper::EventLoop &loop_;
     helper::EventClient &events_;
+    WeakAlgorithmCheck checkWeak_;
     std::unique_ptr<ssh::Transport> transport_;
     std::unique_ptr<ssh::PollDriver> driver_;
     std::unique_ptr<ssh::TransportLink> packetLink_;
