@@ -5,13 +5,25 @@
  * algorithm warning once however often it repeats, natively or on the terminal; going on
  * completes the exchanges, a cancel ends trelk with its line before any key of the exchange is
  * used, and an algorithm the user went on with earlier in the connection is not asked about again.
+ * In process, the warning of a connection whose session runs (as a jump host's does under the
+ * destination's login) waits while another question is open rather than overlap it.
  */
+#include "support/test_client.h"
 #include "support/trelk_application.h"
 
+#include "route/ssh_login.h"
+
 #include "kit/channel/application_message.h"
+#include "kit/channel/helper_event_channel.h"
+#include "kit/records/ssh_algorithm_orders.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -161,6 +173,91 @@ TEST(TrelkReExchangeWarning, WithoutNativeWarningsTheTerminalAsks)
         EXPECT_EQ(report.value("rekeys", 0), goOn ? 3 : 0) << report.dump();
         EXPECT_EQ(trelk.output().find(kAbandoned) != std::string::npos, !goOn) << trelk.output();
     }
+}
+
+// The server re-keys to Blowfish while the test holds a password prompt open over the same
+// event channel: the link's warning waits for the prompt's answer, then comes, and the exchange
+// completes once it is gone on with.
+TEST(TrelkReExchangeWarning, AWarningWaitsWhileAnotherQuestionIsOpen)
+{
+    sshtest::TempDir storage;
+    ScopedEnv root("ZIVADURO", storage.path());
+    const std::string go = storage.file("go");
+    PeerServer server(
+        "connection",
+        {"--acts", "pause,rekeys", "--count", "1", "--rekey-ciphers", "blowfish-cbc", "--go", go}, kHostile);
+    helper::EventLoop loop;
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    kit::HelperEventChannel app(fds[0], -1);
+    helper::EventClient events(loop, fds[1], {false, false, true, true, true});
+
+    // The application's end: the host key connected once and each warning gone on with at
+    // once; the prompt answered by the test. What was asked, in order, and whether the prompt
+    // had its answer when a warning came.
+    std::vector<std::string> asked;
+    std::optional<kit::SSHAuthenticationRequest> prompt;
+    bool promptAnswered = false, warnedWhileOpen = false;
+    const helper::Registration appEnd = loop.watch(fds[0], POLLIN, [&](short) {
+        for (const kit::HelperMessage &m : app.poll()) {
+            if (auto *r = std::get_if<kit::SSHHostKeyRequest>(&m.value)) {
+                asked.push_back("host key");
+                app.respond(r->response(kit::SSHHostKeyDecision::connectOnce));
+            } else if (auto *w = std::get_if<kit::SSHAlgorithmWarning>(&m.value)) {
+                asked.push_back("warning");
+                warnedWhileOpen = warnedWhileOpen || (prompt && !promptAnswered);
+                app.respond(w->response(true));
+            } else if (auto *a = std::get_if<kit::SSHAuthenticationRequest>(&m.value)) {
+                asked.push_back("prompt");
+                prompt = *a;
+            }
+        }
+    });
+
+    route::SshSettings settings;
+    settings.cipherOrder = kit::SSHCipherOrder.identifiers();
+    settings.hostKeyOrder = kit::SSHHostKeyOrder.identifiers();
+    settings.kexOrder = kit::SSHKexOrder.identifiers();
+    settings.useAgent = false;
+    settings.preferKnownHostKeys = false;
+    route::SshEndpoint endpoint;
+    endpoint.host = "127.0.0.1";
+    endpoint.port = server.port();
+    endpoint.user = "tester";
+    route::SshLoginResult login =
+        route::loginSsh(loop, events, settings, endpoint, sshtest::connectLoopback(server.port()), "");
+    route::SshLink &link = *login.link;
+    int rekeysDone = 0;
+    link.onEvent(
+        [&](ssh::Event &event) { rekeysDone += std::holds_alternative<ssh::event::RekeyDone>(event); });
+
+    // The prompt is answered once the exchange waits on the warning, and a moment more.
+    std::function<void()> answerLater;
+    helper::Registration later;
+    int turnsWaited = 0;
+    answerLater = [&] {
+        if (prompt && link.transport().awaitingDecision() && ++turnsWaited > 5) {
+            promptAnswered = true;
+            std::vector<std::string> password{"secret"};
+            app.respond(prompt->response(std::span<const std::string>(password)));
+            return;
+        }
+        later = loop.after(std::chrono::milliseconds(50), answerLater);
+    };
+    later = loop.after(std::chrono::milliseconds(50), answerLater);
+    std::ofstream(go + ".1") << "go\n";
+    kit::SSHAuthenticationRequest question;
+    question.name = "Another question";
+    question.prompts = {{"Password: ", false}};
+    helper::EventClient::Answers answers = events.askAuthentication(question);
+    ASSERT_TRUE(answers.has_value());
+    bool late = false;
+    const helper::Registration bound = loop.after(std::chrono::seconds(30), [&] { late = true; });
+    loop.runUntil([&] { return rekeysDone == 1 || late; });
+    EXPECT_EQ(rekeysDone, 1);
+    EXPECT_EQ(asked, (std::vector<std::string>{"host key", "prompt", "warning"}));
+    EXPECT_FALSE(warnedWhileOpen);
 }
 
 } // namespace

@@ -113,6 +113,12 @@ bool SshLink::checkedWeak(const ssh::Event &event)
     return true;
 }
 
+bool SshLink::checkWaits() const
+{
+    return !pending_.empty() && std::holds_alternative<ssh::event::WeakAlgorithms>(pending_.front()) &&
+           events_.questionOpen();
+}
+
 // What else waits ahead of the end is of no use once the connection is gone, a question too.
 void SshLink::throwIfEnded()
 {
@@ -147,7 +153,7 @@ void SshLink::takeEvents()
     if (!handler_ || handling_)
         return;
     handling_ = true;
-    while (!pending_.empty() && handler_) {
+    while (!pending_.empty() && handler_ && !checkWaits()) {
         ssh::Event event = unqueue();
         auto *packet = std::get_if<ssh::event::Packet>(&event);
         if (auto *log = std::get_if<ssh::event::Log>(&event))
@@ -191,7 +197,7 @@ void SshLink::collect(std::vector<pollfd> &fds)
 
 int SshLink::timeoutMs() const
 {
-    if (!pending_.empty() && handler_ && !handling_)
+    if (!pending_.empty() && handler_ && !handling_ && !checkWaits())
         return 0;
     return group_->timeoutMs();
 }
