@@ -3,7 +3,7 @@
  * when a re-exchange moves the connection below the stock warning marker: the key exchange,
  * cipher or MAC of the server's re-exchanges, or of one the application asks for, raises the
  * algorithm warning once however often it repeats, natively or on the terminal; going on
- * completes the exchanges, a cancel ends trelk with its line before any key of the exchange is
+ * completes the exchanges (a shell's session runs on under them), a cancel ends trelk with its line before any key of the exchange is
  * used, and an algorithm the user went on with earlier in the connection is not asked about again.
  * In process, the warning of a connection whose session runs (as a jump host's does under the
  * destination's login) waits while another question is open rather than overlap it.
@@ -101,6 +101,25 @@ TEST(TrelkReExchangeWarning, AWeakChoiceIsWarnedOnceAndACancelEndsTheSessionUnke
             EXPECT_NE(trelk.output().find(kAbandoned), std::string::npos) << trelk.output();
         }
     }
+}
+
+// The server moves a running shell to Blowfish: once the warning is gone on with, the session's
+// data arrives under it, and its exit status ends trelk.
+TEST(TrelkReExchangeWarning, ASessionGoneOnWithRunsOnUnderTheWeakCipher)
+{
+    PeerServer server("connection",
+                      {"--acts", "shell,rekeys,data,exit-status,eof,hang-up", "--count", "2",
+                       "--rekey-ciphers", "blowfish-cbc", "--data-lines", "200", "--status", "0"},
+                      kHostile);
+    TrelkApplication app;
+    std::vector<std::string> arguments = login(server.port());
+    std::erase(arguments, "-N");
+    TrelkProcess trelk(arguments, nativeRequests, true);
+    trelk.onMessage = std::ref(app);
+    EXPECT_EQ(trelk.waitExit(30000), 0) << trelk.output() << events(trelk);
+    EXPECT_EQ(app.warnings.size(), 1u) << events(trelk);
+    EXPECT_TRUE(hasEvent(trelk, "Initialised Blowfish-128 CBC inbound encryption")) << events(trelk);
+    EXPECT_NE(trelk.output().find("0000199"), std::string::npos) << trelk.output();
 }
 
 TEST(TrelkReExchangeWarning, WhatTheUserWentOnWithEarlierIsNotAskedAgain)
