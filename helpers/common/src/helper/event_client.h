@@ -86,6 +86,7 @@ public:
     // runs over) would overlap it, which the application refuses: such a source waits for this
     // to end.
     bool questionOpen() const { return pendingId_ != 0 || terminalQuestions_ > 0; }
+    // Held for as long as a question waits on the terminal.
     class TerminalQuestion {
     public:
         explicit TerminalQuestion(EventClient &events) : events_(events) { events_.terminalQuestions_++; }

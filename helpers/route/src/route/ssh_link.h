@@ -85,9 +85,9 @@ private:
     // A re-exchange's weak algorithms: checked, and the exchange let go on. False for any other
     // event.
     bool checkedWeak(const ssh::Event &event);
-    // Weak algorithms at the front of the queue while another question is open (this one's
-    // login's, or a connection's it runs over or under): they wait, and what is behind them,
-    // until it ends, as only one is asked at a time.
+    // Weak algorithms at the front of the queue while another question is open (another
+    // connection's, as a jump host's link meets the destination's login): they wait, and what is
+    // behind them, until it ends, as only one is asked at a time.
     bool checkWaits() const;
 
     helper::EventLoop &loop_;
