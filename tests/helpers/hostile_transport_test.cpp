@@ -7,10 +7,11 @@
  * accepted; a hold asked partway through a long compressed read stops it after the call that
  * decoded the events, a re-exchange the server never completes ends at its deadline, which stands
  * still while reading is held, and one due during a hold waits for the server to pause (a minute
- * of reading at most; a pause since the hold will do), extension information after
- * authentication ends the connection; and the re-exchange forced whatever the configured limits.
- * Re-exchanges that repeat any before, of one set of algorithms or of two in turn, are counted,
- * and each different one logged whole.
+ * of reading at most; a pause since the hold will do), a re-exchange to a weak key exchange,
+ * cipher or MAC waits at its NEWKEYS for the caller, its deadline standing still, extension
+ * information after authentication ends the connection; and the re-exchange forced whatever the
+ * configured limits. Re-exchanges that repeat any before, of one set of algorithms or of two in
+ * turn, are counted, and each different one logged whole.
  */
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <set>
 
 #include "../shared/hex_text.h"
 #include "../shared/temp_dir.h"
@@ -51,7 +53,7 @@ TEST(HostileTransport, ReadingStopsAtWhatTheHostKeysWaitKeepsAndLittleMoreMayWai
     EXPECT_EQ(c.driver().pollEntry().events, POLLRDHUP);
     nlohmann::json report = server.report(60000);
     EXPECT_TRUE(report.value("stalled", false)) << report.dump();
-    EXPECT_GE(report.value("sent", size_t{0}), Transport::keptForHostKey) << report.dump();
+    EXPECT_GE(report.value("sent", size_t{0}), Transport::keptWhileDeciding) << report.dump();
 
     // Bytes pushed in regardless: beyond two packets' worth more is a protocol error.
     c.transport().receive(Bytes(2 * maxPacket + 1, 0x55));
@@ -268,6 +270,79 @@ TEST(HostileTransport, AReExchangeDeadlineCountsOnlyTheTimeTheServerIsRead)
         c.transport().tick();
         c.driver().holdInput(false);
         client.expectEndAfter(Millis(50000));
+    }
+}
+
+// The algorithms below the marker among those a re-exchange chose.
+std::set<std::string> weakNames(const NegotiatedAlgorithms &n)
+{
+    std::set<std::string> names;
+    for (const AlgorithmChoice *choice : {&n.kex, &n.cipherOut, &n.cipherIn, &n.macOut, &n.macIn})
+        if (choice->belowWarn)
+            names.insert(choice->name);
+    return names;
+}
+
+TEST(HostileTransport, AReExchangeToAWeakAlgorithmWaitsForTheCallerItsDeadlineStandingStill)
+{
+    // The server's re-exchange or ours; one of the key exchange, the cipher and the MAC below
+    // the stock marker, or none. Held twice the deadline, the exchange still waits at its NEWKEYS,
+    // and completes once the caller goes on.
+    const struct {
+        const char *what;
+        std::vector<std::string> arguments;
+        bool ours;
+        std::set<std::string> weak;
+    } cases[] = {
+        {"the server's, to Blowfish",
+         {"--acts", "rekeys", "--count", "1", "--rekey-ciphers", "blowfish-cbc"},
+         false,
+         {"blowfish-cbc"}},
+        {"ours, to HMAC-MD5", {"--acts", "rekey", "--rekey-macs", "hmac-md5"}, true, {"hmac-md5"}},
+        {"the server's, to group 1",
+         {"--acts", "rekeys", "--count", "1", "--rekey-kex", "diffie-hellman-group1-sha1"},
+         false,
+         {"diffie-hellman-group1-sha1"}},
+        {"the server's, to AES-CBC",
+         {"--acts", "rekeys", "--count", "1", "--rekey-ciphers", "aes128-cbc"},
+         false,
+         {}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        ClockedClient client("connection", k.arguments);
+        TestClient &c = client.c;
+        c.hold_weak_algorithms = true;
+        ASSERT_TRUE(client.logIn()) << c.logs();
+        if (k.ours)
+            c.transport().requestRekey();
+        const auto keyed = [&] {
+            return std::count_if(c.log_lines.begin(), c.log_lines.end(), [](const std::string &line) {
+                return line.find(" outbound encryption") != std::string::npos;
+            });
+        };
+        if (k.weak.empty()) {
+            ASSERT_TRUE(c.runUntil([&] { return c.rekeys_done == 1; }, 10000)) << c.logs();
+            EXPECT_TRUE(c.weak_exchanges.empty());
+            continue;
+        }
+        ASSERT_TRUE(c.runUntil([&] { return !c.weak_exchanges.empty(); }, 10000)) << c.logs();
+        EXPECT_EQ(weakNames(c.weak_exchanges[0]), k.weak);
+        EXPECT_TRUE(c.transport().awaitingDecision());
+        EXPECT_EQ(c.driver().timeoutMs(), -1);
+        client.clock += Millis(120000);
+        c.transport().tick();
+        ASSERT_FALSE(c.transport().closed()) << c.logs();
+        EXPECT_EQ(keyed(), 1) << c.logs(); // the first exchange's keys alone
+        EXPECT_EQ(c.rekeys_done, 0);
+
+        c.transport().acceptAlgorithms();
+        ASSERT_TRUE(c.runUntil([&] { return c.rekeys_done == 1; }, 10000)) << c.logs();
+        EXPECT_EQ(keyed(), 2) << c.logs();
+        EXPECT_EQ(c.weak_exchanges.size(), 1u);
+        // The server's DISCONNECT after it reads under the new keys.
+        ASSERT_TRUE(c.runUntil([&] { return c.closed.has_value(); }, 10000)) << c.logs();
+        EXPECT_EQ(c.closed->error, Error::peerDisconnected) << c.closed->message;
     }
 }
 

@@ -23,9 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         t.receive(ByteView(bytes + at, std::min(piece, size - at)));
         while (t.inputWaiting())
             t.decodeWaiting();
-        while (auto e = t.nextEvent())
+        while (auto e = t.nextEvent()) {
             if (std::holds_alternative<event::HostKey>(*e))
                 t.acceptHostKey();
+            if (std::holds_alternative<event::WeakAlgorithms>(*e))
+                t.acceptAlgorithms();
+        }
     }
     return 0;
 }

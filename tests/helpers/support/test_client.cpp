@@ -121,6 +121,10 @@ void TestClient::drainEvents()
                     ready = true;
                 } else if constexpr (std::is_same_v<T, ssh::event::RekeyStarted>) {
                     rekeys_started.push_back(ev.reason);
+                } else if constexpr (std::is_same_v<T, ssh::event::WeakAlgorithms>) {
+                    weak_exchanges.push_back(ev.algorithms);
+                    if (!hold_weak_algorithms)
+                        transport_->acceptAlgorithms();
                 } else if constexpr (std::is_same_v<T, ssh::event::RekeyDone>) {
                     rekeys_done++;
                     if (on_rekey_done)

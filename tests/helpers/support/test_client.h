@@ -72,6 +72,10 @@ public:
     std::optional<ssh::HostKeyOffer> offer;
     std::vector<ssh::RekeyReason> rekeys_started;
     int rekeys_done = 0;
+    // What each re-exchange that chose an algorithm below the marker negotiated; accepted at once
+    // unless held, when the test answers.
+    std::vector<ssh::NegotiatedAlgorithms> weak_exchanges;
+    bool hold_weak_algorithms = false;
     std::function<void()> on_rekey_done; // called after each finished key exchange
     // Asked after the events are taken, between the driver's calls too: whether input is held,
     // as a helper holds it while its queue is full.

@@ -88,6 +88,22 @@ public:
     // application may show it still and takes no other question while it does, as it refuses one
     // that overlaps; the channel has no word to withdraw it but the helper's end.
     bool questionLeftOpen() const { return requestUnanswered_; }
+    // A question waits on the user: a request for its reply, or a line on the terminal while a
+    // TerminalQuestion lasts. One more asked from within that wait (by a connection the session
+    // runs over) would overlap it, which the application refuses: such a source waits for this
+    // to end.
+    bool questionOpen() const { return pendingId_ != 0 || terminalQuestions_ > 0; }
+    // Held for as long as a question waits on the terminal.
+    class TerminalQuestion {
+    public:
+        explicit TerminalQuestion(EventClient &events) : events_(events) { events_.terminalQuestions_++; }
+        ~TerminalQuestion() { events_.terminalQuestions_--; }
+        TerminalQuestion(const TerminalQuestion &) = delete;
+        TerminalQuestion &operator=(const TerminalQuestion &) = delete;
+
+    private:
+        EventClient &events_;
+    };
 
     // The connections whose end withdraws a question, each registered for its lifetime.
     void addWithdrawal(QuestionWithdrawal *connection);
@@ -149,6 +165,7 @@ private:
     std::string endSaid_; // what logEnd was last given
     std::uint32_t lastId_ = 0;
     std::uint32_t pendingId_ = 0;
+    int terminalQuestions_ = 0;
     std::optional<kit::ApplicationMessage> reply_;
     bool requestUnanswered_ = false; // its wait ended by a withdrawal, a failure or a stop
     std::vector<QuestionWithdrawal *> withdrawals_;

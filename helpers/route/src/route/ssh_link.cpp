@@ -26,8 +26,9 @@ std::size_t eventCost(const ssh::Event &event)
 } // namespace
 
 SshLink::SshLink(helper::EventLoop &loop, helper::EventClient &events, int fd, const std::string &firstBytes,
-                 ssh::TransportConfig config)
-    : loop_(loop), events_(events), transport_(std::make_unique<ssh::Transport>(std::move(config)))
+                 ssh::TransportConfig config, WeakAlgorithmCheck checkWeak)
+    : loop_(loop), events_(events), checkWeak_(std::move(checkWeak)),
+      transport_(std::make_unique<ssh::Transport>(std::move(config)))
 {
     driver_ = std::make_unique<ssh::PollDriver>(fd, *transport_, [this] { queueEvents(); });
     group_ = std::make_unique<ssh::PollGroup>(
@@ -85,7 +86,7 @@ ssh::Event SshLink::nextEvent()
 {
     for (;;) {
         loop_.runUntil([this] { return !pending_.empty(); });
-        if (std::optional<ssh::Event> event = unqueueUnshown())
+        if (std::optional<ssh::Event> event = unqueueUnshown(); event && !checkedWeak(*event))
             return std::move(*event);
     }
 }
@@ -102,7 +103,23 @@ std::optional<ssh::Event> SshLink::unqueueUnshown()
     return event;
 }
 
-// What else waits ahead of the end is of no use once the connection is gone.
+bool SshLink::checkedWeak(const ssh::Event &event)
+{
+    const auto *weak = std::get_if<ssh::event::WeakAlgorithms>(&event);
+    if (!weak)
+        return false;
+    checkWeak_(weak->algorithms);
+    transport_->acceptAlgorithms();
+    return true;
+}
+
+bool SshLink::checkWaits() const
+{
+    return !pending_.empty() && std::holds_alternative<ssh::event::WeakAlgorithms>(pending_.front()) &&
+           events_.questionOpen();
+}
+
+// What else waits ahead of the end is of no use once the connection is gone, a question too.
 void SshLink::throwIfEnded()
 {
     while (endQueued_)
@@ -138,9 +155,9 @@ void SshLink::takeEvents()
     handling_ = true;
     if (!handler_)
         serveUnowned();
-    while (!pending_.empty() && handler_) {
+    while (!pending_.empty() && handler_ && !checkWaits()) {
         ssh::Event event = unqueue();
-        if (!served(event))
+        if (!served(event) && !checkedWeak(event))
             handler_(event);
     }
     handling_ = false;
@@ -206,7 +223,7 @@ void SshLink::collect(std::vector<pollfd> &fds)
 
 int SshLink::timeoutMs() const
 {
-    if (!pending_.empty() && handler_ && !handling_)
+    if (!pending_.empty() && handler_ && !handling_ && !checkWaits())
         return 0;
     return group_->timeoutMs();
 }

@@ -7,7 +7,9 @@
  * runs, for the handler the backend installs. The connection layer is made after authentication;
  * from then until the handler comes (the question before the session) shown lines are shown and
  * the connection's packets handled as they come, the rest waiting. Its end, waiting in that
- * queue, withdraws a question the helper asks meanwhile (EventClient).
+ * queue, withdraws a question the helper asks meanwhile (EventClient). A re-exchange's weak
+ * algorithms are put to the login's check in their place in that queue, whoever takes it, and
+ * the exchange waits for the answer.
  */
 #pragma once
 
@@ -33,10 +35,14 @@ namespace route {
 
 class SshLink : public helper::PollParticipant, public helper::QuestionWithdrawal {
 public:
+    // What a re-exchange negotiated below the warning marker (ssh::event::WeakAlgorithms): returns
+    // when the connection may go on with it, throws when not.
+    using WeakAlgorithmCheck = std::function<void(const ssh::NegotiatedAlgorithms &)>;
+
     // fd: a connected socket, owned from now on; firstBytes: what a proxy passed on after its
     // own reply, the start of the server's stream.
     SshLink(helper::EventLoop &loop, helper::EventClient &events, int fd, const std::string &firstBytes,
-            ssh::TransportConfig config);
+            ssh::TransportConfig config, WeakAlgorithmCheck checkWeak);
     ~SshLink() override;
     SshLink(const SshLink &) = delete;
     SshLink &operator=(const SshLink &) = delete;
@@ -81,9 +87,17 @@ private:
     ssh::Event unqueue();
     // The first queued event; a shown line is shown instead, the connection's end thrown.
     std::optional<ssh::Event> unqueueUnshown();
+    // A re-exchange's weak algorithms: checked, and the exchange let go on. False for any other
+    // event.
+    bool checkedWeak(const ssh::Event &event);
+    // Weak algorithms at the front of the queue while another question is open (another
+    // connection's, as a jump host's link meets the destination's login): they wait, and what is
+    // behind them, until it ends, as only one is asked at a time.
+    bool checkWaits() const;
 
     helper::EventLoop &loop_;
     helper::EventClient &events_;
+    WeakAlgorithmCheck checkWeak_;
     std::unique_ptr<ssh::Transport> transport_;
     std::unique_ptr<ssh::PollDriver> driver_;
     std::unique_ptr<ssh::TransportLink> packetLink_;

@@ -81,15 +81,18 @@ public:
         config.host = endpoint_.host;
         config.port = static_cast<std::uint16_t>(endpoint_.port);
         config.authorities = std::move(authorities);
-        link_ = std::make_unique<SshLink>(loop_, events_, fd, firstBytes, std::move(config));
+        // It outlives the login: every re-exchange of the connection is checked the same way.
+        auto verification = std::make_shared<SshVerification>(
+            loop_, events_,
+            VerificationTarget{endpoint_.scope == SshScope::jumpHost, endpoint_.host, endpoint_.port,
+                               endpoint_.hostKeyPins, o.configuredHostKeys, settings_.preferKnownHostKeys});
+        link_ = std::make_unique<SshLink>(
+            loop_, events_, fd, firstBytes, std::move(config),
+            [verification](const ssh::NegotiatedAlgorithms &n) { verification->checkChoices(n); });
 
-        SshVerification verification(events_, prompter_,
-                                     {endpoint_.scope == SshScope::jumpHost, endpoint_.host, endpoint_.port,
-                                      endpoint_.hostKeyPins, o.configuredHostKeys,
-                                      settings_.preferKnownHostKeys});
         ssh::HostKeyOffer offer = awaitHostKey();
-        verification.checkAlgorithms(link_->transport());
-        verification.checkHostKey(offer);
+        verification->checkAlgorithms(link_->transport());
+        verification->checkHostKey(offer);
         link_->transport().acceptHostKey();
         awaitReady();
         authenticate();

@@ -130,6 +130,7 @@ std::optional<std::string> SshPrompter::readTerminalLine(const std::string &text
 std::optional<ssh::SecretBytes> SshPrompter::readTerminalSecret(const std::string &text, bool echo)
 {
     constexpr std::size_t limit = kit::SSHAuthenticationRequest::maximumAnswerBytes;
+    const helper::EventClient::TerminalQuestion asking(events_);
     helper::writeToTerminal(text);
     ssh::SecretBytes buffer(limit);
     std::size_t length = 0;

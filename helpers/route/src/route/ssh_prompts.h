@@ -36,7 +36,8 @@ public:
 
     // One line typed on the terminal after showing `text`; nothing when the user cancels
     // (Control-C, Control-D, or the terminal ends). The end of the connection asked about throws
-    // its failure (EventClient::throwIfWithdrawn).
+    // its failure (EventClient::throwIfWithdrawn). A question is open meanwhile
+    // (EventClient::questionOpen).
     std::optional<std::string> readTerminalLine(const std::string &text, bool echo);
     // The same into wiped memory, for answers that may be secrets.
     std::optional<ssh::SecretBytes> readTerminalSecret(const std::string &text, bool echo);

@@ -69,9 +69,8 @@ void SshVerification::warn(kit::SSHAlgorithmWarning::Kind kind, std::vector<Item
         abandon("Connection abandoned at the weak algorithm warning");
 }
 
-void SshVerification::checkAlgorithms(const ssh::Transport &transport)
+void SshVerification::checkChoices(const ssh::NegotiatedAlgorithms &n)
 {
-    const ssh::NegotiatedAlgorithms &n = transport.negotiated();
     struct Weak {
         const char *what;
         const ssh::AlgorithmChoice &choice;
@@ -87,7 +86,7 @@ void SshVerification::checkAlgorithms(const ssh::Transport &transport)
         {"server-to-client MAC algorithm", n.macIn, !sameMac && n.macIn.belowWarn},
     };
     for (const Weak &weak : checks) {
-        if (!weak.below)
+        if (!weak.below || goneOnWith_.contains(weak.choice.name))
             continue;
         std::vector<Item> items{{Kind::paragraph, std::string("The first ") + weak.what +
                                                       " supported by the server is " + weak.choice.name +
@@ -95,8 +94,14 @@ void SshVerification::checkAlgorithms(const ssh::Transport &transport)
                                 {Kind::paragraph, "Do you want to continue with this connection?"}};
         std::string text = itemsAsText(items);
         warn(kit::SSHAlgorithmWarning::Kind::weakAlgorithm, std::move(items), text);
+        goneOnWith_.insert(weak.choice.name);
     }
+}
 
+void SshVerification::checkAlgorithms(const ssh::Transport &transport)
+{
+    const ssh::NegotiatedAlgorithms &n = transport.negotiated();
+    checkChoices(n);
     const std::string &hostKey = n.hostKey.name;
     if (!hostKeyBelowWarn(hostKey))
         return;

@@ -71,10 +71,10 @@ bool PollDriver::reading() const { return !inputHeld_ && transport_.wantsInput()
 // What waits to be decoded is taken first: a DISCONNECT among it names the reason.
 bool PollDriver::watchingHangUp() const
 {
-    return transport_.awaitingHostKey() && !reading() && !transport_.inputWaiting();
+    return transport_.awaitingDecision() && !reading() && !transport_.inputWaiting();
 }
 
-// The server's end while the host key waits and nothing more is read: what it sent before stays
+// The server's end while a decision waits and nothing more is read: what it sent before stays
 // unread, as none of it could be taken before the decision.
 void PollDriver::step(short revents)
 {

@@ -29,8 +29,9 @@ public:
     short events() const;
     // The loop's entry for the socket: with nothing to wait for its descriptor is left out (-1),
     // so a peer's hang-up does not wake the loop while reading is held and what it sent before
-    // waits to be read. While the host key waits for a decision the socket is read on as far as
-    // the transport keeps (Transport::keptForHostKey); once it stops, the hang-up is watched
+    // waits to be read. While the host key or a re-exchange's weak algorithms wait for a decision
+    // the socket is read on as far as the transport keeps (Transport::keptWhileDeciding); once it
+    // stops, the hang-up is watched
     // (POLLRDHUP, which comes without the data being read) and ends the connection: nothing more
     // could be taken from the server, and the question is no use once it has gone.
     pollfd pollEntry() const;

@@ -1,7 +1,8 @@
 /*
  * What the keying transport reports to its caller, in order, through Transport::nextEvent():
- * event-log lines, the host key to decide on, readiness, re-exchange start and end, service
- * packets for the layers above, and the end of the connection.
+ * event-log lines, the host key to decide on, readiness, re-exchange start, the weak algorithms
+ * a re-exchange waits on and its end, service packets for the layers above, and the end of the
+ * connection.
  */
 #pragma once
 
@@ -10,6 +11,7 @@
 
 #include "ssh/base/bytes.h"
 #include "ssh/base/error.h"
+#include "ssh/transport/kexinit.h"
 
 namespace ssh {
 
@@ -44,6 +46,12 @@ struct Ready {};
 struct RekeyStarted {
     RekeyReason reason;
 };
+// A re-exchange negotiated an algorithm below the caller's warning marker: its exchange is
+// done but waits, its NEWKEYS unsent, for Transport::acceptAlgorithms() or the connection's
+// end, as the first exchange waits for the host key.
+struct WeakAlgorithms {
+    NegotiatedAlgorithms algorithms;
+};
 struct RekeyDone {};
 // A service packet for the layers above: message number 6, 50 and above during the login and
 // the connection protocol's after it, or an UNIMPLEMENTED reply.
@@ -56,7 +64,7 @@ struct Closed {
 };
 } // namespace event
 
-using Event = std::variant<event::Log, event::HostKey, event::Ready, event::RekeyStarted, event::RekeyDone,
-                           event::Packet, event::Closed>;
+using Event = std::variant<event::Log, event::HostKey, event::Ready, event::RekeyStarted,
+                           event::WeakAlgorithms, event::RekeyDone, event::Packet, event::Closed>;
 
 } // namespace ssh

@@ -25,7 +25,7 @@ constexpr std::string_view strictClient = "kex-strict-c-v00@openssh.com";
 constexpr std::string_view strictServer = "kex-strict-s-v00@openssh.com";
 constexpr std::string_view extInfoClient = "ext-info-c";
 // Before the first exchange completes nothing is authenticated: what waits undecoded may not
-// grow past this, on top of what the host key's wait keeps (Transport::keptForHostKey).
+// grow past this, on top of what the host key's wait keeps (Transport::keptWhileDeciding).
 constexpr size_t maxUnkeyedInput = 2 * maxPacket;
 // What a held packet costs beyond its payload (its buffer and queue entry).
 constexpr size_t heldPacketOverhead = 64;
@@ -65,6 +65,14 @@ std::string_view rekeyLine(RekeyReason r)
     return "";
 }
 
+// What a re-exchange chooses anew lies below the caller's marker: its host key is the one the
+// first exchange verified, decided on then.
+bool choosesWeak(const NegotiatedAlgorithms &n)
+{
+    return n.kex.belowWarn || n.cipherOut.belowWarn || n.cipherIn.belowWarn || n.macOut.belowWarn ||
+           n.macIn.belowWarn;
+}
+
 } // namespace
 
 bool rekeyForced(uint64_t packets, uint64_t bytes, const CipherAlg &cipher)
@@ -84,6 +92,7 @@ struct Transport::KexState {
     bool sentKexinit = false, gotKexinit = false;
     bool exchanged = false, sentNewkeys = false, gotNewkeys = false;
     bool ignoreGuess = false;
+    Millis decidingFrom{0}; // a re-exchange's wait for the caller, from this reading time
     Bytes clientKexinit;
     NegotiatedAlgorithms neg;
     std::unique_ptr<KexDriver> driver;
@@ -189,7 +198,7 @@ void Transport::receive(ByteView bytes)
     if (auto why = deferral_.input(now()))
         beginRekey(*why);
     process();
-    const size_t kept = awaitingHostKey_ ? keptForHostKey : 0;
+    const size_t kept = awaitingDecision_ ? keptWhileDeciding : 0;
     if (phase_ == Phase::firstKex && codec_.buffered() > maxUnkeyedInput + kept)
         fail(Error::protocol, "Too much data from the server before the key exchange completed");
 }
@@ -241,8 +250,8 @@ void Transport::process()
     size_t decoded = 0;
     inputWaiting_ = false;
     while (phase_ == Phase::firstKex || phase_ == Phase::open) {
-        // Behind the server's NEWKEYS everything waits for the decision on the host key.
-        if (awaitingHostKey_ && kex_->gotNewkeys)
+        // Behind the server's NEWKEYS everything waits for the caller's decision.
+        if (awaitingDecision_ && kex_->gotNewkeys)
             return;
         if (decoded >= decodedPerCall) {
             inputWaiting_ = true;
@@ -501,7 +510,11 @@ Error Transport::onExchangeDone()
             detail_ = "Host key changed during key re-exchange";
             return Error::hostKeyChanged;
         }
-        return sendNewkeys();
+        if (!choosesWeak(n))
+            return sendNewkeys();
+        kex_->decidingFrom = deferral_.readingTime(now());
+        awaitDecision(event::WeakAlgorithms{n});
+        return Error::none;
     }
     firstHostKey_ = res.hostKeyBlob;
     HostKeyOffer offer;
@@ -523,16 +536,36 @@ Error Transport::onExchangeDone()
                 ? "Host certificate signed by trusted authority " + offer.authorityFingerprint
                 : "Host certificate not trusted: " + offer.certificateProblem);
     }
-    awaitingHostKey_ = true;
-    emit(event::HostKey{std::move(offer)});
+    awaitDecision(event::HostKey{std::move(offer)});
     return Error::none;
+}
+
+// The exchange goes no further than the server's NEWKEYS until the caller answers `question`.
+void Transport::awaitDecision(Event question)
+{
+    awaitingDecision_ = true;
+    emit(std::move(question));
 }
 
 void Transport::acceptHostKey()
 {
-    if (!awaitingHostKey_ || phase_ == Phase::closed)
+    if (awaitingDecision() && kex_->first)
+        decided();
+}
+
+// The time the caller took does not count towards the re-exchange's deadline: the server
+// waits on us meanwhile.
+void Transport::acceptAlgorithms()
+{
+    if (!awaitingDecision() || kex_->first)
         return;
-    awaitingHostKey_ = false;
+    exchangeFrom_ += deferral_.readingTime(now()) - kex_->decidingFrom;
+    decided();
+}
+
+void Transport::decided()
+{
+    awaitingDecision_ = false;
     if (Error e = sendNewkeys(); e != Error::none)
         return fail(e);
     process();
@@ -725,7 +758,7 @@ std::optional<Millis> Transport::rekeyDeadline() const
     if (phase_ != Phase::open)
         return std::nullopt;
     if (kex_) {
-        if (config_.rekeyTimeout.count() <= 0)
+        if (config_.rekeyTimeout.count() <= 0 || awaitingDecision_)
             return std::nullopt;
         return deferral_.whenRead(exchangeFrom_ + config_.rekeyTimeout);
     }

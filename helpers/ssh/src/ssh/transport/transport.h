@@ -80,22 +80,23 @@ public:
     // looks at its own hold between calls. The packets left wait in the codec (inputWaiting()).
     static constexpr size_t decodedPerCall = 64 * 1024;
 
-    // While the host key waits for the caller's decision, the packets up to the server's NEWKEYS
-    // are decoded (a DISCONNECT among them ends the wait with its reason); what follows is kept
-    // undecoded up to this many bytes, so that a hang-up behind a burst of messages is still
-    // read, and no more.
-    static constexpr size_t keptForHostKey = 4u << 20;
+    // While an exchange waits for the caller's decision (the host key, or a re-exchange's weak
+    // algorithms), the packets up to the server's NEWKEYS are decoded (a DISCONNECT among them
+    // ends the wait with its reason); what follows is kept undecoded up to this many bytes, so
+    // that a hang-up behind a burst of messages is still read, and no more.
+    static constexpr size_t keptWhileDeciding = 4u << 20;
 
-    // Socket side. While wantsInput() is false the caller stops reading: the host key waits with
-    // keptForHostKey bytes kept, received packets wait to be decoded, or readingHigh of our
+    // Socket side. While wantsInput() is false the caller stops reading: a decision waits with
+    // keptWhileDeciding bytes kept, received packets wait to be decoded, or readingHigh of our
     // output waits.
     bool wantsInput() const
     {
         return phase_ != Phase::closed && !inputWaiting_ && out_.size() < readingHigh &&
-               !(awaitingHostKey_ && codec_.buffered() >= keptForHostKey);
+               !(awaitingDecision_ && codec_.buffered() >= keptWhileDeciding);
     }
-    // The host key waits for the caller's decision (acceptHostKey()).
-    bool awaitingHostKey() const { return awaitingHostKey_ && phase_ != Phase::closed; }
+    // The host key (acceptHostKey()) or a re-exchange's weak algorithms (acceptAlgorithms()) wait
+    // for the caller's decision.
+    bool awaitingDecision() const { return awaitingDecision_ && phase_ != Phase::closed; }
     void receive(ByteView bytes);
     void receiveEof();
     // Received packets wait beyond what the last call decoded: decodeWaiting() takes the next ones.
@@ -112,6 +113,7 @@ public:
     void consumeOutput(size_t n);
     // The re-exchange timer, or while a re-exchange runs (or waits for the server to pause) and
     // reading is not held, when its wait ends; or a count of repeated re-exchange lines, if sooner.
+    // A re-exchange's deadline stands still while its weak algorithms wait for the caller.
     std::optional<Millis> nextDeadline() const;
     // The monotonic clock nextDeadline() is on (the configured one).
     Millis now() const;
@@ -125,6 +127,9 @@ public:
     // An SSH_MSG_IGNORE of n random bytes (keepalives, traffic padding); only once ready.
     Error sendIgnore(size_t n);
     void acceptHostKey();
+    // The caller goes on with the weak algorithms of event::WeakAlgorithms: the exchange sends
+    // its NEWKEYS and completes.
+    void acceptAlgorithms();
     void requestRekey();
     void disconnect(std::string_view text = "", Error why = Error::byApplication);
     // The caller ends with the transport still open: the count of repeated re-exchange lines not
@@ -164,6 +169,8 @@ private:
     Error onKexinit(const SecretBytes &payload);
     Error onKexMessage(uint8_t type, const SecretBytes &payload);
     Error onExchangeDone();
+    void awaitDecision(Event question);
+    void decided();
     Error sendNewkeys();
     Error onNewkeys(ByteView payload);
     void finishKex();
@@ -191,7 +198,7 @@ private:
     Bytes sessionId_;
     Bytes firstHostKey_;
     bool strict_ = false;
-    bool awaitingHostKey_ = false;
+    bool awaitingDecision_ = false;
     bool authenticated_ = false;
     // EXT_INFO may come as the first packet after the first NEWKEYS and once more before
     // USERAUTH_SUCCESS (RFC 8308 section 2.4).
