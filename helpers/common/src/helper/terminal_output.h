@@ -45,7 +45,7 @@ public:
     bool failed() const { return failed_; }
 
     // Runs after each write the loop makes, so the session can read again or end once empty,
-    // while its registration lasts. One at a time: a newer one takes its place.
+    // while its registration lasts. The newest acts.
     [[nodiscard]] Registration onWritten(std::function<void()> handler);
 
     // For the helper's end: runs the loop until everything queued is written, however long the
@@ -66,8 +66,8 @@ private:
     std::size_t shownPastMark_ = 0; // bytes of shown text queued while the queue was full
     bool failed_ = false;
     Registration watched_; // held while bytes wait
-    std::function<void()> written_;
-    std::uint64_t writtenId_ = 0; // the registration of written_, counted up
+    NewestActs<std::monostate, std::function<void()>> written_;
+    std::uint64_t nextWritten_ = 1;
 };
 
 // The helper's own text for the terminal: queued on the TerminalOutput that lives. Only before

@@ -22,6 +22,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,7 +30,9 @@
 
 namespace route {
 
-class SshLink : public helper::PollParticipant, public helper::QuestionWithdrawal {
+class SshLink : public helper::PollParticipant,
+                public helper::QuestionWithdrawal,
+                private helper::Registration::Owner {
 public:
     // fd: a connected socket, owned from now on; firstBytes: what a proxy passed on after its
     // own reply, the start of the server's stream.
@@ -48,12 +51,12 @@ public:
     // shown. Throws FatalError with the transport's sentence when the connection ends, HelperExit
     // when the loop stops.
     ssh::Event nextEvent();
-    // From now on events (log lines aside) go to the handler as they arrive, connection packets
-    // to the connection layer.
-    void onEvent(std::function<void(ssh::Event &)> handler);
+    // While its registration lasts, events (log lines aside) go to the handler as they arrive,
+    // connection packets to the connection layer. The newest acts.
+    [[nodiscard]] helper::Registration onEvent(std::function<void(ssh::Event &)> handler);
 
-    void addSource(ssh::PollSource *source) { group_->add(source); }
-    void removeSource(ssh::PollSource *source) { group_->remove(source); }
+    // The source takes part in the link's turns while its registration lasts.
+    [[nodiscard]] helper::Registration addSource(ssh::PollSource &source);
 
     void collect(std::vector<pollfd> &fds) override;
     void dispatch(std::span<const pollfd> fds) override { group_->dispatch(fds); }
@@ -76,6 +79,7 @@ private:
     ssh::Event unqueue();
     // The first queued event; a shown line is shown instead, the connection's end thrown.
     std::optional<ssh::Event> unqueueUnshown();
+    void release(std::uint64_t id) noexcept override;
 
     helper::EventLoop &loop_;
     helper::EventClient &events_;
@@ -87,9 +91,12 @@ private:
     std::deque<ssh::Event> pending_;
     std::size_t pendingBytes_ = 0;
     bool endQueued_ = false;
-    std::function<void(ssh::Event &)> handler_;
+    helper::NewestActs<std::monostate, std::function<void(ssh::Event &)>> handlers_;
+    std::map<std::uint64_t, ssh::PollSource *> sources_;
+    std::uint64_t nextId_ = 1; // one count for handlers and sources
     bool handling_ = false;
     helper::Registration joined_;
+    helper::Registration withdrawal_;
 };
 
 // The sentence for a connection that ended: the transport's message, or a plain one.

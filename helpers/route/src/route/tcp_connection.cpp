@@ -135,14 +135,11 @@ void HandshakeStream::fill()
         waitFor(POLLIN);
 }
 
-HandshakeStream::EndWatch::EndWatch(helper::EventClient &events, HandshakeStream &stream)
-    : events_(events), stream_(stream)
+HandshakeStream::EndWatch::EndWatch(helper::EventClient &events, HandshakeStream &stream) : stream_(stream)
 {
     watch_ = stream_.loop_.watch(stream_.fd_, POLLIN, [this](short) { take(); });
-    events_.addWithdrawal(this);
+    withdrawal_ = events.addWithdrawal(*this);
 }
-
-HandshakeStream::EndWatch::~EndWatch() { events_.removeWithdrawal(this); }
 
 void HandshakeStream::EndWatch::take()
 {

@@ -49,7 +49,6 @@ public:
     class EndWatch : public helper::QuestionWithdrawal {
     public:
         EndWatch(helper::EventClient &events, HandshakeStream &stream);
-        ~EndWatch();
         EndWatch(const EndWatch &) = delete;
         EndWatch &operator=(const EndWatch &) = delete;
         void throwIfEnded() override;
@@ -57,9 +56,9 @@ public:
     private:
         void take();
 
-        helper::EventClient &events_;
         HandshakeStream &stream_;
         std::exception_ptr end_;
+        helper::Registration withdrawal_;
         helper::Registration watch_; // last: undone first
     };
 
