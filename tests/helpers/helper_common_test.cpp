@@ -184,7 +184,7 @@ TEST(HelperEventClient, AStopEndsTheHelperWithoutWaitingForALateAnswer)
         ChannelPair pair;
         const helper::Registration hangUp = pair.loop.onSignal(SIGHUP, [&pair] { pair.loop.stop(1); });
         EndingConnection connection;
-        pair.client->addWithdrawal(&connection);
+        helper::Registration withdrawal = pair.client->addWithdrawal(connection);
         pair.answer = [&](const kit::SSHAuthenticationRequest &) {
             if (stop == Stop::whileAsked)
                 pair.loop.stop(1);
@@ -196,7 +196,7 @@ TEST(HelperEventClient, AStopEndsTheHelperWithoutWaitingForALateAnswer)
         } else {
             EXPECT_THROW(pair.client->askAuthentication(onePrompt()), helper::FatalError);
         }
-        pair.client->removeWithdrawal(&connection);
+        withdrawal.reset();
         pair.reading = false; // an application that would close its side only later
         if (stop == Stop::duringTheEndsWait) {
             ASSERT_EQ(kill(getpid(), SIGHUP), 0); // carried to the loop by its pipe, unread yet
@@ -217,7 +217,7 @@ TEST(HelperEventClient, AConnectionsEndWithdrawsTheQuestionAndItsLateAnswerIsTak
 {
     ChannelPair pair;
     EndingConnection connection;
-    pair.client->addWithdrawal(&connection);
+    helper::Registration withdrawal = pair.client->addWithdrawal(connection);
     pair.answer = [&](const kit::SSHAuthenticationRequest &r) {
         pair.reply(r, std::vector<std::string>{"late"});
         connection.ended = true;
@@ -228,7 +228,7 @@ TEST(HelperEventClient, AConnectionsEndWithdrawsTheQuestionAndItsLateAnswerIsTak
     } catch (const helper::FatalError &error) {
         EXPECT_STREQ(error.what(), "Server closed network connection");
     }
-    pair.client->removeWithdrawal(&connection);
+    withdrawal.reset();
     // The application reads on until its channel ends, as it does while the helper ends.
     std::string end = "open";
     std::thread application([&] {
