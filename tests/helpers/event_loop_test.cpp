@@ -5,7 +5,7 @@
  * requests, the terminal's written handler or an SSH link's event handler acts over the first,
  * which acts again once the second goes, and a signal nobody holds any more has its default
  * action back; an SSH link's poll sources and the client's question withdrawals act only while
- * held.
+ * held. A signal that came between two waits acts in the next, even one met at once.
  */
 #include "helper/event_client.h"
 #include "helper/event_loop.h"
@@ -248,6 +248,23 @@ TEST(HelperEventLoop, NothingIsCalledOnceItsHandleWent)
     replaced = loop.after(std::chrono::milliseconds(0), [&calls] { calls += 1000; });
     oneTurn(loop);
     EXPECT_EQ(calls, 1 + 10 + 1000);
+}
+
+// A signal that comes while no wait polls (the helper busy between two waits) acts in the next
+// wait, even one met at once: a console writing a long listing, whose terminal has room at each
+// batch, still sees its Ctrl-C; a SIGTERM still stops the loop.
+TEST(HelperEventLoop, ASignalThatCameBetweenWaitsActsInTheNextOneMetAtOnce)
+{
+    EventLoop loop;
+    int acted = 0;
+    const Registration counted = loop.onSignal(SIGUSR1, [&acted] { acted++; });
+    ASSERT_EQ(raise(SIGUSR1), 0); // carried into the pipe before raise returns
+    loop.runUntil([] { return true; });
+    EXPECT_EQ(acted, 1) << "the wait answered without taking the signal";
+
+    const Registration stopping = loop.onSignal(SIGUSR2, [&loop] { loop.stop(1); });
+    ASSERT_EQ(raise(SIGUSR2), 0);
+    EXPECT_THROW(loop.runUntil([] { return true; }), helper::HelperExit);
 }
 
 // A handler may undo its own registration while it runs, or renew it (a keepalive's timer).

@@ -19,6 +19,8 @@ namespace helper {
 namespace {
 
 int signalWriteEnd = -1;
+// Set once a signal's byte is in the pipe: a wait already met takes it before it answers.
+volatile std::sig_atomic_t signalArrived = 0;
 
 void relaySignal(int signal)
 {
@@ -26,6 +28,7 @@ void relaySignal(int signal)
     unsigned char byte = static_cast<unsigned char>(signal);
     if (signalWriteEnd >= 0)
         (void)!::write(signalWriteEnd, &byte, 1);
+    signalArrived = 1;
     errno = saved;
 }
 
@@ -98,6 +101,14 @@ void EventLoop::release(std::uint64_t id) noexcept
         return;
     }
     std::erase_if(participants_, [id](const Joined &joined) { return joined.id == id; });
+}
+
+void EventLoop::takeArrivedSignals()
+{
+    if (signalArrived) {
+        signalArrived = 0;
+        drainSignals();
+    }
 }
 
 void EventLoop::drainSignals()
@@ -207,6 +218,7 @@ void EventLoop::turn()
 void EventLoop::runUntil(const std::function<bool()> &done)
 {
     for (;;) {
+        takeArrivedSignals();
         if (stopped_)
             throw HelperExit{status_};
         if (interrupted_ && finishing_ == 0)
