@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace helper {
@@ -20,7 +21,8 @@ namespace {
 
 int signalWriteEnd = -1;
 // Set once a signal's byte is in the pipe: a wait already met takes it before it answers.
-volatile std::sig_atomic_t signalArrived = 0;
+std::atomic<bool> signalArrived = false; // the handler may run on any thread
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may touch only a lock-free atomic");
 
 void relaySignal(int signal)
 {
@@ -28,7 +30,7 @@ void relaySignal(int signal)
     unsigned char byte = static_cast<unsigned char>(signal);
     if (signalWriteEnd >= 0)
         (void)!::write(signalWriteEnd, &byte, 1);
-    signalArrived = 1;
+    signalArrived = true;
     errno = saved;
 }
 
@@ -105,10 +107,8 @@ void EventLoop::release(std::uint64_t id) noexcept
 
 void EventLoop::takeArrivedSignals()
 {
-    if (signalArrived) {
-        signalArrived = 0;
+    if (signalArrived.exchange(false))
         drainSignals();
-    }
 }
 
 void EventLoop::drainSignals()
