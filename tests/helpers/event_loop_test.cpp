@@ -1,12 +1,17 @@
 /*
- * The event loop's registrations in process: each kind is undone when its handle goes, however
- * the handle goes (reset, destruction, a move over it, the handler itself); a second
- * registration of a descriptor, a signal or one of the client's requests acts over the first,
+ * The registrations in process, the event loop's and those of the objects on it: each kind is
+ * undone when its handle goes, however the handle goes (reset, destruction, a move over it, the
+ * handler itself); a second registration of a descriptor, a signal, one of the client's
+ * requests, the terminal's written handler or an SSH link's event handler acts over the first,
  * which acts again once the second goes, and a signal nobody holds any more has its default
- * action back.
+ * action back; an SSH link's poll sources and the client's question withdrawals act only while
+ * held. A signal that came between two waits acts in the next, even one met at once.
  */
 #include "helper/event_client.h"
 #include "helper/event_loop.h"
+#include "helper/helper_exit.h"
+#include "helper/terminal_output.h"
+#include "route/ssh_link.h"
 
 #include "kit/channel/helper_event_channel.h"
 #include "kit/channel/helper_message.h"
@@ -56,13 +61,23 @@ struct Pipe {
 };
 
 // A key that takes several registrations: `add` registers a handler, `fire` makes the key fire
-// once, and `unheld` fires it where that is safe and tells whether it was left to its default
-// (a handler called then shows among the calls).
+// once, and `unheld` fires it where that is safe and tells whether it was left to its default,
+// no handler adding to the calls.
+using Calls = std::vector<std::string>;
 struct Key {
     std::function<Registration(std::function<void()>)> add;
     std::function<void()> fire;
-    std::function<bool()> unheld;
+    std::function<bool(const Calls &)> unheld;
 };
+
+// Fires by `fire` and serves one turn: true when no handler recorded a call.
+bool noneCalled(EventLoop &loop, const Calls &calls, const std::function<void()> &fire)
+{
+    const std::size_t before = calls.size();
+    fire();
+    oneTurn(loop);
+    return calls.size() == before;
+}
 
 struct DescriptorKey {
     EventLoop &loop;
@@ -76,12 +91,11 @@ struct DescriptorKey {
                     });
                 },
                 [this] { pipe.put(); },
-                [this] {
+                [this](const Calls &calls) {
                     // Served by nobody, the byte stays.
-                    pipe.put();
-                    oneTurn(loop);
                     char byte;
-                    return read(pipe.fds[0], &byte, 1) == 1;
+                    return noneCalled(loop, calls, [this] { pipe.put(); }) &&
+                           read(pipe.fds[0], &byte, 1) == 1;
                 }};
     }
 };
@@ -103,7 +117,7 @@ struct SignalKey {
                     if (!defaultAction(SIGUSR1))
                         kill(getpid(), SIGUSR1);
                 },
-                [] { return defaultAction(SIGUSR1); }};
+                [](const Calls &) { return defaultAction(SIGUSR1); }};
     }
 };
 
@@ -132,17 +146,27 @@ struct BreakRequestKey {
                     return client->onSerialBreakRequest(std::move(handler));
                 },
                 [this] { send(); },
-                [this] {
-                    // Taken by the client in one turn; no handler records it.
-                    send();
-                    oneTurn(loop);
-                    return true;
-                }};
+                // Taken by the client in one turn, and handed to nobody.
+                [this](const Calls &calls) { return noneCalled(loop, calls, [this] { send(); }); }};
+    }
+};
+
+// The terminal's handler after each write, on a pipe: each shown line fires it.
+struct WrittenKey {
+    EventLoop &loop;
+    Pipe pipe;
+    helper::TerminalOutput terminal{loop, pipe.fds[1]};
+    Key key()
+    {
+        return {
+            [this](std::function<void()> handler) { return terminal.onWritten(std::move(handler)); },
+            [this] { terminal.show("x"); },
+            [this](const Calls &calls) { return noneCalled(loop, calls, [this] { terminal.show("x"); }); }};
     }
 };
 
 // Fires the key and serves the loop until a handler recorded its name; the name.
-std::string fired(EventLoop &loop, const Key &key, std::vector<std::string> &calls)
+std::string fired(EventLoop &loop, const Key &key, Calls &calls)
 {
     const std::size_t before = calls.size();
     key.fire();
@@ -154,17 +178,19 @@ std::string fired(EventLoop &loop, const Key &key, std::vector<std::string> &cal
 
 TEST(HelperEventLoop, TheNewestRegistrationOfAKeyActsAndTheOlderComesBackWhenItGoes)
 {
-    for (int kind = 0; kind < 3; kind++) {
+    for (int kind = 0; kind < 4; kind++) {
         EventLoop loop;
         DescriptorKey descriptor{loop, {}};
         SignalKey signal{loop};
         BreakRequestKey request(loop);
+        WrittenKey written{loop, {}};
         const std::pair<const char *, Key> keys[] = {{"a descriptor's watch", descriptor.key()},
                                                      {"a signal's action", signal.key()},
-                                                     {"the client's Break request", request.key()}};
+                                                     {"the client's Break request", request.key()},
+                                                     {"the terminal's written handler", written.key()}};
         const auto &[what, key] = keys[kind];
         SCOPED_TRACE(what);
-        std::vector<std::string> calls;
+        Calls calls;
         auto handler = [&calls](std::string name) { return [&calls, name] { calls.push_back(name); }; };
 
         Registration first = key.add(handler("first"));
@@ -177,8 +203,8 @@ TEST(HelperEventLoop, TheNewestRegistrationOfAKeyActsAndTheOlderComesBackWhenItG
         first.reset(); // the older goes beneath the newer
         EXPECT_EQ(fired(loop, key, calls), "third");
         second.reset();
-        EXPECT_TRUE(key.unheld()) << "still held once every handle went";
-        EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "first", "third"}));
+        EXPECT_TRUE(key.unheld(calls)) << "still held once every handle went";
+        EXPECT_EQ(calls, (Calls{"first", "second", "first", "third"}));
     }
 }
 
@@ -224,6 +250,23 @@ TEST(HelperEventLoop, NothingIsCalledOnceItsHandleWent)
     EXPECT_EQ(calls, 1 + 10 + 1000);
 }
 
+// A signal that comes while no wait polls (the helper busy between two waits) acts in the next
+// wait, even one met at once: a console writing a long listing, whose terminal has room at each
+// batch, still sees its Ctrl-C; a SIGTERM still stops the loop.
+TEST(HelperEventLoop, ASignalThatCameBetweenWaitsActsInTheNextOneMetAtOnce)
+{
+    EventLoop loop;
+    int acted = 0;
+    const Registration counted = loop.onSignal(SIGUSR1, [&acted] { acted++; });
+    ASSERT_EQ(raise(SIGUSR1), 0); // carried into the pipe before raise returns
+    loop.runUntil([] { return true; });
+    EXPECT_EQ(acted, 1) << "the wait answered without taking the signal";
+
+    const Registration stopping = loop.onSignal(SIGUSR2, [&loop] { loop.stop(1); });
+    ASSERT_EQ(raise(SIGUSR2), 0);
+    EXPECT_THROW(loop.runUntil([] { return true; }), helper::HelperExit);
+}
+
 // A handler may undo its own registration while it runs, or renew it (a keepalive's timer).
 TEST(HelperEventLoop, AHandlerMayUndoOrRenewItsOwnRegistration)
 {
@@ -249,6 +292,106 @@ TEST(HelperEventLoop, AHandlerMayUndoOrRenewItsOwnRegistration)
     keepalive = loop.after(std::chrono::milliseconds(1), tick);
     const Registration patience = loop.after(std::chrono::seconds(10), [&loop] { loop.stop(1); });
     ASSERT_NO_THROW(loop.runUntil([&] { return ticks == 3; }));
+}
+
+// An SSH link on one end of a socket pair, its server the other end, which says nothing: the
+// link takes part in every turn of the loop, and the server's close is its one event.
+struct QuietServerLink {
+    EventLoop &loop;
+    helper::EventClient events{loop, std::nullopt, helper::NativeFlags{}};
+    int server = -1;
+    std::unique_ptr<route::SshLink> link;
+
+    explicit QuietServerLink(EventLoop &loop) : loop(loop)
+    {
+        int fds[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        server = fds[0];
+        link = std::make_unique<route::SshLink>(loop, events, fds[1], "", ssh::TransportConfig{},
+                                                [](const ssh::NegotiatedAlgorithms &) {
+                                                    ADD_FAILURE() << "a silent server re-exchanges nothing";
+                                                });
+    }
+    ~QuietServerLink()
+    {
+        link.reset();
+        if (server >= 0)
+            close(server);
+    }
+    void closeServer() { close(std::exchange(server, -1)); }
+};
+
+struct CountingSource : ssh::PollSource {
+    int ticks = 0;
+    void tick() override { ticks++; }
+};
+
+// The link's event handler: the newest acts, the older acts again once it goes, and with none
+// held the link's end waits, called to none, for the next one registered.
+TEST(HelperRegistrations, AnSshLinksEventHandlerTheNewestActsAndNoneOnceItsHandleWent)
+{
+    EventLoop loop;
+    Calls calls;
+    auto handler = [&calls](std::string name) {
+        return [&calls, name](ssh::Event &event) {
+            if (std::holds_alternative<ssh::event::Closed>(event))
+                calls.push_back(name);
+        };
+    };
+    auto served = [&loop](const std::function<bool()> &until) {
+        bool expired = false;
+        const Registration patience = loop.after(std::chrono::seconds(10), [&expired] { expired = true; });
+        loop.runUntil([&] { return until() || expired; });
+    };
+    {
+        QuietServerLink server(loop);
+        const Registration first = server.link->onEvent(handler("first"));
+        Registration second = server.link->onEvent(handler("second"));
+        second.reset();
+        server.closeServer();
+        served([&calls] { return !calls.empty(); });
+        EXPECT_EQ(calls, Calls{"first"}) << "the older did not come back";
+    }
+    calls.clear();
+    {
+        QuietServerLink server(loop);
+        Registration gone = server.link->onEvent(handler("gone"));
+        gone.reset();
+        server.closeServer();
+        // A closed socket pair is ready at once: these turns read its end into the link's queue,
+        // as the late handler, given it on registering, shows.
+        for (int turn = 0; turn < 3; turn++)
+            oneTurn(loop);
+        EXPECT_TRUE(calls.empty()) << calls.front() << " called once its handle went";
+        const Registration late = server.link->onEvent(handler("late"));
+        EXPECT_EQ(calls, Calls{"late"}) << "the queued end was not kept for the next handler";
+    }
+}
+
+// The link's poll sources and the client's withdrawals act while their registrations last, and
+// not once they went.
+TEST(HelperRegistrations, AnSshLinksSourcesAndTheClientsWithdrawalsActOnlyWhileHeld)
+{
+    EventLoop loop;
+    QuietServerLink server(loop);
+    CountingSource source, other;
+    Registration served = server.link->addSource(source);
+    const Registration alsoServed = server.link->addSource(other);
+    oneTurn(loop);
+    EXPECT_GE(source.ticks, 1);
+    served.reset();
+    const int ticks = source.ticks, otherTicks = other.ticks;
+    oneTurn(loop);
+    EXPECT_EQ(source.ticks, ticks) << "served once its handle went";
+    EXPECT_GT(other.ticks, otherTicks) << "the other source went with it";
+
+    struct Ended : helper::QuestionWithdrawal {
+        void throwIfEnded() override { throw helper::FatalError("ended"); }
+    } ended;
+    Registration withdrawal = server.events.addWithdrawal(ended);
+    EXPECT_THROW(server.events.throwIfWithdrawn(), helper::FatalError);
+    withdrawal.reset();
+    EXPECT_NO_THROW(server.events.throwIfWithdrawn()); // nor does the link, which lasts
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "kit/channel/helper_channel_sentences.h"
 #include "kit/channel/helper_event_channel.h"
 
+#include "support/poll_wait.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <variant>
@@ -185,7 +188,7 @@ TEST(HelperEventClient, AStopEndsTheHelperWithoutWaitingForALateAnswer)
         ChannelPair pair;
         const helper::Registration hangUp = pair.loop.onSignal(SIGHUP, [&pair] { pair.loop.stop(1); });
         EndingConnection connection;
-        pair.client->addWithdrawal(&connection);
+        helper::Registration withdrawal = pair.client->addWithdrawal(connection);
         pair.answer = [&](const kit::SSHAuthenticationRequest &) {
             if (stop == Stop::whileAsked)
                 pair.loop.stop(1);
@@ -197,7 +200,7 @@ TEST(HelperEventClient, AStopEndsTheHelperWithoutWaitingForALateAnswer)
         } else {
             EXPECT_THROW(pair.client->askAuthentication(onePrompt()), helper::FatalError);
         }
-        pair.client->removeWithdrawal(&connection);
+        withdrawal.reset();
         pair.reading = false; // an application that would close its side only later
         if (stop == Stop::duringTheEndsWait) {
             ASSERT_EQ(kill(getpid(), SIGHUP), 0); // carried to the loop by its pipe, unread yet
@@ -218,7 +221,7 @@ TEST(HelperEventClient, AConnectionsEndWithdrawsTheQuestionAndItsLateAnswerIsTak
 {
     ChannelPair pair;
     EndingConnection connection;
-    pair.client->addWithdrawal(&connection);
+    helper::Registration withdrawal = pair.client->addWithdrawal(connection);
     pair.answer = [&](const kit::SSHAuthenticationRequest &r) {
         pair.reply(r, std::vector<std::string>{"late"});
         connection.ended = true;
@@ -229,7 +232,7 @@ TEST(HelperEventClient, AConnectionsEndWithdrawsTheQuestionAndItsLateAnswerIsTak
     } catch (const helper::FatalError &error) {
         EXPECT_STREQ(error.what(), "Server closed network connection");
     }
-    pair.client->removeWithdrawal(&connection);
+    withdrawal.reset();
     // The application reads on until its channel ends, as it does while the helper ends.
     std::string end = "open";
     std::thread application([&] {
@@ -482,25 +485,42 @@ struct StandardOutputPipe {
     }
 };
 
+// Opened once, by whoever comes first: the conductor letting a reader in, or the test once the
+// helper has ended.
+struct Gate {
+    std::promise<void> promise;
+    std::shared_future<void> opened = promise.get_future().share();
+    std::once_flag once;
+    void open()
+    {
+        std::call_once(once, [this] { promise.set_value(); });
+    }
+    void wait() const { opened.wait(); }
+    bool isOpen() const { return opened.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+};
+
 // A helper's end with 1 MiB queued for its terminal and 2 MB of event lines for the application,
-// each read only after a pause of seconds, as a busy application reads: at every end everything
-// arrives in order, the fatal line last; a terminal read only after 12 s, long after the
-// application, is waited for as long; a hang-up of the terminal gives up the terminal alone, and
-// a SIGHUP during the wait ends it at once, nothing read yet, with the body's own result. A body
-// whose interrupt stands as it ends leaves none for the end's waits, and an Interrupted that
-// escaped its holder ends the helper as a failure.
+// each reader let in only once the helper is seen waiting for it, one after the other: at every
+// end everything arrives in order, the fatal line last. Each of those waits is a poll without a
+// deadline, so a reader is waited for however late it comes (a bound of any length would show
+// as the poll's deadline); the terminal read last, once the application has everything, is
+// waited for alone in the same way; a hang-up of the terminal gives up the terminal alone, and a
+// SIGHUP sent once the end waits ends the wait at once, nothing read yet, with the body's own
+// result. A body whose interrupt stands as it ends leaves none for the end's waits, and an
+// Interrupted that escaped its holder ends the helper as a failure.
 TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
 {
     using std::chrono::seconds;
+    using trelktest::PollWait;
     enum class End { returns, exits, fails, hungUp, interrupted, interruptEscapes };
     struct Case {
         const char *what;
         End end;
-        bool signalled = false; // a SIGHUP while the end waits
-        seconds terminalPause = seconds(3);
+        bool signalled = false; // a SIGHUP once the end waits
+        bool terminalLast = false; // the terminal let in once the application has everything
     } cases[] = {
         {"the body returns", End::returns},
-        {"the terminal read only after 12 s", End::returns, false, seconds(12)},
+        {"the terminal read only after the application", End::returns, false, true},
         {"the body ends with a cancel's HelperExit", End::exits},
         {"the body fails", End::fails},
         {"the terminal hangs up after a little", End::hungUp},
@@ -512,6 +532,7 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
     };
     const std::string shown = "the first line\r\n" + std::string(1 << 20, 's');
     constexpr std::size_t kEndLines = 64;
+    const pid_t helperTask = gettid(); // runWithEvents runs on this thread
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         StandardOutputPipe terminal;
@@ -521,13 +542,14 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
         kit::HelperEventChannel app(channel[0], -1);
         helper::HelperEnvironment env;
         env.eventDescriptor = channel[1];
+        const bool failed = c.end == End::fails || c.end == End::interruptEscapes;
+        const std::string reason = c.end == End::fails ? "the reason" : helper::Interrupted().what();
+        // On a line of its own after what the body left mid-line.
+        const std::string fatal = "\r\n" + helper::fatalErrorLine(reason) + "\r\n";
+        const std::string everything = shown + (failed ? fatal : "");
 
-        // The readers pause for seconds, the application longer than the terminal unless the
-        // terminal's pause is the longer, so that each is waited for on its own; or until the
-        // helper has ended when a signal ends it.
         std::promise<void> ended;
         std::shared_future<void> helperEnded = ended.get_future().share();
-        auto pause = [&](seconds pause) { helperEnded.wait_for(c.signalled ? seconds(60) : pause); };
         // Nothing else ends an end that goes on where it should have ended: the body's own
         // registrations are gone by then.
         std::atomic<bool> guardEnded = false;
@@ -537,31 +559,60 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
                 kill(getpid(), SIGHUP);
             }
         });
-        std::thread signaller;
+        Gate terminalIn, terminalDone, applicationIn, applicationDone;
         std::string out;
         std::thread terminalReader([&] {
-            pause(c.terminalPause);
+            terminalIn.wait();
             char buffer[4096];
             for (ssize_t n; (n = read(terminal.reader, buffer, sizeof buffer)) > 0;) {
                 out.append(buffer, static_cast<std::size_t>(n));
                 if (c.end == End::hungUp && out.size() >= 64 * 1024) {
                     close(std::exchange(terminal.reader, -1));
-                    return;
+                    break;
                 }
+                if (out.size() >= everything.size())
+                    terminalDone.open();
             }
+            terminalDone.open();
         });
         std::vector<kit::HelperMessage> received;
+        auto hasAll = [&] {
+            if (linesIn(received) < kEndLines)
+                return false;
+            const auto *last = std::get_if<kit::HelperMessage::Event>(&received.back().value);
+            return !failed || (last && last->text == reason);
+        };
         std::thread application([&] {
-            pause(seconds(6));
+            applicationIn.wait();
             try {
                 while (app.parent() >= 0) {
                     pollfd p{app.parent(), POLLIN, 0};
                     if (::poll(&p, 1, -1) > 0)
                         for (auto &m : app.poll())
                             received.push_back(std::move(m));
+                    if (hasAll())
+                        applicationDone.open();
                 }
             } catch (const kit::ProfileError &) {
             }
+            applicationDone.open();
+        });
+        // Lets each reader in once the helper's end is seen waiting, and records that wait.
+        std::vector<PollWait> waits;
+        std::thread conductor([&] {
+            Gate &first = c.terminalLast ? applicationIn : terminalIn;
+            Gate &firstDone = c.terminalLast ? applicationDone : terminalDone;
+            Gate &second = c.terminalLast ? terminalIn : applicationIn;
+            waits.push_back(trelktest::awaitPollWait(getpid(), helperTask, std::chrono::seconds(30)));
+            if (c.signalled) {
+                kill(getpid(), SIGHUP);
+                return;
+            }
+            first.open();
+            firstDone.wait();
+            if (!second.isOpen())
+                waits.push_back(trelktest::awaitPollWait(getpid(), helperTask, std::chrono::seconds(30)));
+            second.open();
         });
 
         std::optional<int> status, exitStatus;
@@ -578,11 +629,6 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
                         if (c.end == End::interruptEscapes)
                             loop.runUntil([] { return false; });
                     }
-                    if (c.signalled)
-                        signaller = std::thread([] {
-                            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                            kill(getpid(), SIGHUP);
-                        });
                     if (c.end == End::exits)
                         throw helper::HelperExit{5};
                     if (c.end == End::fails)
@@ -593,18 +639,18 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
             exitStatus = exit.status;
         }
         ended.set_value();
+        for (Gate *gate : {&terminalIn, &terminalDone, &applicationIn, &applicationDone})
+            gate->open();
         terminal.restore();
+        conductor.join();
         terminalReader.join();
         application.join();
         watchdog.join();
-        if (signaller.joinable())
-            signaller.join();
 
         EXPECT_FALSE(guardEnded) << "nothing but the guard ended the wait";
-        const bool failed = c.end == End::fails || c.end == End::interruptEscapes;
-        const std::string reason = c.end == End::fails ? "the reason" : helper::Interrupted().what();
-        // On a line of its own after what the body left mid-line.
-        const std::string fatal = "\r\n" + helper::fatalErrorLine(reason) + "\r\n";
+        ASSERT_EQ(waits.size(), c.signalled ? 1u : 2u);
+        for (PollWait wait : waits)
+            EXPECT_EQ(wait, PollWait::untimed) << "a wait of the end";
         switch (c.end) {
         case End::returns:
         case End::interrupted:
@@ -613,7 +659,6 @@ TEST(HelperRunWithEvents, EveryEndWritesWhatIsQueuedHoweverLateItIsRead)
         case End::fails:
         case End::interruptEscapes: EXPECT_EQ(status, 1); break;
         }
-        const std::string everything = shown + (failed ? fatal : "");
         if (c.end == End::hungUp || c.signalled) {
             EXPECT_TRUE(everything.starts_with(out)) << out.size() << " bytes, not what was queued";
             EXPECT_LT(out.size(), everything.size());

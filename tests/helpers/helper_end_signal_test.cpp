@@ -1,10 +1,12 @@
 /*
  * lurne, vosk and trelk signalled after their body has ended: the connection refused, the fatal
- * line waits in the end's drain for a standard output (a full pipe) that nobody reads. SIGTERM,
- * SIGINT and SIGHUP each end the helper at once with status 1, and nothing the helper left
- * registered is called once its owner has gone (a sanitizer build reports it on standard error).
+ * line waits in the end's drain for a standard output (a full pipe) that nobody reads, a wait
+ * without a deadline (it lasts as long as the reader stays away). SIGTERM, SIGINT and SIGHUP each
+ * end the helper at once with status 1, and nothing the helper left registered is called once
+ * its owner has gone (a sanitizer build reports it on standard error).
  */
 #include "../shared/temp_dir.h"
+#include "support/poll_wait.h"
 #include "support/trelk_harness.h"
 
 #include "kit/channel/helper_event_channel.h"
@@ -178,10 +180,10 @@ TEST(HelperEndSignals, ASignalDuringTheEndsDrainEndsTheHelperAtOnce)
         // The failure's event line goes out before its fatal line joins the terminal's queue,
         // which the full pipe holds: the body has ended, and its objects are gone.
         ASSERT_TRUE(helper.waitForEvent("Connection refused"));
-        const auto until = Clock::now() + std::chrono::seconds(30);
-        while (!trelktest::asleep(helper.pid()) && Clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_TRUE(trelktest::asleep(helper.pid())) << "not waiting in its end";
+        const trelktest::PollWait wait =
+            trelktest::awaitPollWait(helper.pid(), helper.pid(), std::chrono::seconds(30));
+        ASSERT_NE(wait, trelktest::PollWait::none) << "not waiting in its end";
+        EXPECT_EQ(wait, trelktest::PollWait::untimed) << "the end's wait has a deadline";
 
         ASSERT_EQ(kill(helper.pid(), c.signal), 0);
         const auto signalled = Clock::now();

@@ -1,9 +1,10 @@
 /*
  * trelk through TCP proxies: HTTP CONNECT and SOCKS5 with credentials asked over a real event
  * channel (kit's application end) and answered, rejected or cancelled, SOCKS4A, refusals, replies
- * outside each proxy's protocol, which hosts bypass the proxy, the stored local proxy command, and
- * SIGHUP, the channel's end or the proxy's own end or bytes while a prompt is open, and a window
- * resized meanwhile, which a Telnet server behind is told.
+ * outside each proxy's protocol, which hosts bypass the proxy, the stored local proxy command (a
+ * Ctrl-C during a connect through it ending vosk and lurne), and SIGHUP, the channel's end or the
+ * proxy's own end or bytes while a prompt is open, and a window resized meanwhile, which a Telnet
+ * server behind is told.
  */
 #include "support/sshd_server.h"
 #include "support/trelk_harness.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <map>
@@ -307,6 +309,37 @@ TEST(TrelkProxy, ALocalProxyCommandFromDefaultSettingsCarriesTheConnection)
     const std::size_t ignored = out.find("SigIgn:");
     ASSERT_NE(ignored, std::string::npos) << out;
     EXPECT_TRUE(std::stoull(out.substr(ignored + 7, 18), nullptr, 16) & (1ull << (SIGINT - 1))) << out;
+}
+
+// Ctrl-C during a connect through the local proxy command, which never answers, ends vosk and
+// lurne at once as before any connect (the command's ignored SIGINT is its own, never the
+// helper's), and the command goes with the helper.
+TEST(TrelkProxy, CtrlCDuringAConnectThroughTheProxyCommandEndsTheHelper)
+{
+    for (const char *program : {"vosk", "lurne"}) {
+        SCOPED_TRACE(program);
+        sshtest::TempDir storage;
+        const std::string started = storage.path() + "/command.pid";
+        trelktest::writeDefaultSettings(storage.path(), {"ProxyMethod=5", "ProxyTelnetCommand=echo $$ > '" +
+                                                                              started + "'; exec sleep 600"});
+        const std::vector<std::string> arguments =
+            std::string(program) == "vosk"
+                ? std::vector<std::string>{"-noagent", "proxied.invalid:/x", storage.path() + "/copy"}
+                : std::vector<std::string>{"-noagent", "proxied.invalid"};
+        trelktest::HelperProcess helper(trelktest::helperPath(program), arguments,
+                                        {{"ZIVADURO", storage.path()}});
+        pid_t command = 0;
+        ASSERT_TRUE(helper.waitUntil([&] {
+            std::ifstream file(started);
+            return (file >> command) && trelktest::asleep(helper.pid());
+        })) << helper.output();
+        helper.type("\x03");
+        const auto pressed = std::chrono::steady_clock::now();
+        EXPECT_EQ(helper.waitExit(10000), 1) << helper.output();
+        EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(2))
+            << "from Ctrl-C to the end";
+        EXPECT_NE(kill(command, 0), 0) << "the proxy command outlived the helper";
+    }
 }
 
 TEST(TrelkProxy, HangUpOrChannelEndWhileThePromptIsOpen)

@@ -248,7 +248,7 @@ TEST(TrelkReExchangeWarning, AWarningWaitsWhileAnotherQuestionIsOpen)
         route::loginSsh(loop, events, settings, endpoint, sshtest::connectLoopback(server.port()), "");
     route::SshLink &link = *login.link;
     int rekeysDone = 0;
-    link.onEvent(
+    const helper::Registration handled = link.onEvent(
         [&](ssh::Event &event) { rekeysDone += std::holds_alternative<ssh::event::RekeyDone>(event); });
 
     // The prompt is answered once the exchange waits on the warning, and a moment more.

@@ -141,9 +141,9 @@ void EventClient::dispatch(const kit::ApplicationMessage &message)
         [&](const auto &value) {
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, kit::ApplicationMessage::SerialBreakRequest>) {
-                handle(Request::serialBreak);
+                handlers_.call(Request::serialBreak);
             } else if constexpr (std::is_same_v<T, kit::ApplicationMessage::RepeatKeyExchangeRequest>) {
-                handle(Request::rekey);
+                handlers_.call(Request::rekey);
             } else {
                 // A reply counts only for the one request we are waiting on.
                 if (pendingId_ != 0 && value.id == pendingId_)
@@ -165,20 +165,16 @@ Registration EventClient::onRekeyRequest(std::function<void()> handler)
 
 Registration EventClient::onRequest(Request request, std::function<void()> handler)
 {
-    const std::uint64_t id = nextHandler_++;
+    const std::uint64_t id = nextId_++;
     handlers_.add(request, id, std::move(handler));
     return Registration(*this, id);
 }
 
-void EventClient::handle(Request request)
+void EventClient::release(std::uint64_t id) noexcept
 {
-    if (auto *acting = handlers_.acting(request)) {
-        auto handler = acting->value; // the handler may undo its own registration
-        handler();
-    }
+    if (withdrawals_.erase(id) == 0)
+        handlers_.remove(id);
 }
-
-void EventClient::release(std::uint64_t id) noexcept { handlers_.remove(id); }
 
 void EventClient::log(std::string_view text) { sendLine(text); }
 
@@ -258,13 +254,16 @@ void EventClient::takeLateAnswers()
     }
 }
 
-void EventClient::addWithdrawal(QuestionWithdrawal *connection) { withdrawals_.push_back(connection); }
-
-void EventClient::removeWithdrawal(QuestionWithdrawal *connection) { std::erase(withdrawals_, connection); }
+Registration EventClient::addWithdrawal(QuestionWithdrawal &connection)
+{
+    const std::uint64_t id = nextId_++;
+    withdrawals_[id] = &connection;
+    return Registration(*this, id);
+}
 
 void EventClient::throwIfWithdrawn() const
 {
-    for (QuestionWithdrawal *connection : withdrawals_)
+    for (const auto &[id, connection] : withdrawals_)
         connection->throwIfEnded();
 }
 

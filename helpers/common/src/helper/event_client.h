@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,9 +106,8 @@ public:
         EventClient &events_;
     };
 
-    // The connections whose end withdraws a question, each registered for its lifetime.
-    void addWithdrawal(QuestionWithdrawal *connection);
-    void removeWithdrawal(QuestionWithdrawal *connection);
+    // A connection whose end withdraws a question, while its registration lasts (its lifetime).
+    [[nodiscard]] Registration addWithdrawal(QuestionWithdrawal &connection);
     // Throws the failure of a registered connection that has ended; asked on every turn of a wait
     // on the user, here or on the terminal.
     void throwIfWithdrawn() const;
@@ -152,7 +152,6 @@ private:
     // The application's two fixed requests, each handed to its newest handler.
     enum class Request { serialBreak, rekey };
     Registration onRequest(Request request, std::function<void()> handler);
-    void handle(Request request);
     void release(std::uint64_t id) noexcept override;
 
     EventLoop &loop_;
@@ -168,9 +167,9 @@ private:
     int terminalQuestions_ = 0;
     std::optional<kit::ApplicationMessage> reply_;
     bool requestUnanswered_ = false; // its wait ended by a withdrawal, a failure or a stop
-    std::vector<QuestionWithdrawal *> withdrawals_;
+    std::map<std::uint64_t, QuestionWithdrawal *> withdrawals_;
     NewestActs<Request, std::function<void()>> handlers_;
-    std::uint64_t nextHandler_ = 1;
+    std::uint64_t nextId_ = 1; // one count for withdrawals and handlers
 };
 
 // Runs `body` with the helper's event loop, which SIGHUP stops with status 1, its terminal output

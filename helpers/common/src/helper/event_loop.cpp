@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace helper {
@@ -19,6 +20,9 @@ namespace helper {
 namespace {
 
 int signalWriteEnd = -1;
+// Set once a signal's byte is in the pipe: a wait already met takes it before it answers.
+std::atomic<bool> signalArrived = false; // the handler may run on any thread
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may touch only a lock-free atomic");
 
 void relaySignal(int signal)
 {
@@ -26,6 +30,7 @@ void relaySignal(int signal)
     unsigned char byte = static_cast<unsigned char>(signal);
     if (signalWriteEnd >= 0)
         (void)!::write(signalWriteEnd, &byte, 1);
+    signalArrived = true;
     errno = saved;
 }
 
@@ -116,6 +121,12 @@ void EventLoop::release(std::uint64_t id) noexcept
         return;
     }
     std::erase_if(participants_, [id](const Joined &joined) { return joined.id == id; });
+}
+
+void EventLoop::takeArrivedSignals()
+{
+    if (signalArrived.exchange(false))
+        drainSignals();
 }
 
 void EventLoop::drainSignals()
@@ -225,6 +236,7 @@ void EventLoop::turn()
 void EventLoop::runUntil(const std::function<bool()> &done)
 {
     for (;;) {
+        takeArrivedSignals();
         if (stopped_)
             throw HelperExit{status_};
         if (done())

@@ -109,6 +109,9 @@ private:
     int timerTimeout() const;
     void runDueTimers();
     void drainSignals();
+    // The actions of the signals that came since the last turn, so that a wait met without a
+    // turn (a console's output with room at each batch) still sees a Ctrl-C or a SIGTERM.
+    void takeArrivedSignals();
     bool stillJoined(std::uint64_t id) const;
 
     struct Watch {

@@ -1,10 +1,11 @@
 /*
  * Registration: the scoped handle of one callback registered with whatever calls it later (the
- * event loop's watches, timers, signals and participants, the event client's request handlers).
- * The registration is undone when its handle goes, so no callback outlives the object it calls;
- * whatever handed it out outlives the handle. NewestActs keeps such registrations by key (a
- * descriptor, a signal): a second one of a key acts over the first, which acts again once the
- * second goes.
+ * event loop's watches, timers, signals and participants, the event client's request handlers
+ * and question withdrawals, the terminal's written handler, an SSH link's poll sources and event
+ * handler). The registration is undone when its handle goes, so no callback outlives the object
+ * it calls; whatever handed it out outlives the handle. NewestActs keeps such registrations by
+ * key (a descriptor, a signal; std::monostate where there is one slot): a second one of a key
+ * acts over the first, which acts again once the second goes.
  */
 #pragma once
 
@@ -13,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace helper {
@@ -98,6 +100,18 @@ public:
         return it == stacks_.end() ? nullptr : &it->second.back();
     }
     bool holds(const Key &key) const { return stacks_.contains(key); }
+    // Calls the key's acting registration with `args`; false when none holds the key. The call
+    // runs on a copy, as it may undo its own registration.
+    template <typename... Args>
+    bool call(const Key &key, Args &&...args)
+    {
+        Entry *entry = acting(key);
+        if (!entry)
+            return false;
+        Value value = entry->value;
+        value(std::forward<Args>(args)...);
+        return true;
+    }
     std::size_t keys() const { return stacks_.size(); }
 
     // Calls f(key, entry) with the acting registration of every key.

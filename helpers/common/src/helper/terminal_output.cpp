@@ -54,15 +54,12 @@ TerminalOutput::~TerminalOutput() { living = nullptr; }
 
 Registration TerminalOutput::onWritten(std::function<void()> handler)
 {
-    written_ = std::move(handler);
-    return Registration(*this, ++writtenId_);
+    const std::uint64_t id = nextWritten_++;
+    written_.add({}, id, std::move(handler));
+    return Registration(*this, id);
 }
 
-void TerminalOutput::release(std::uint64_t id) noexcept
-{
-    if (id == writtenId_)
-        written_ = nullptr;
-}
+void TerminalOutput::release(std::uint64_t id) noexcept { written_.remove(id); }
 
 void TerminalOutput::deliver(std::string_view bytes)
 {
@@ -130,8 +127,7 @@ void TerminalOutput::flushInLoop()
     if (!queue_.full())
         shownPastMark_ = 0;
     watchWhileWaiting();
-    if (written_)
-        written_();
+    written_.call({});
 }
 
 // Watched only while bytes wait: a terminal that hung up would otherwise wake every turn.

@@ -68,7 +68,7 @@ public:
     bool failed() const { return failed_; }
 
     // Runs after each write the loop makes, so the session can read again or end once empty,
-    // while its registration lasts. One at a time: a newer one takes its place.
+    // while its registration lasts. The newest acts.
     [[nodiscard]] Registration onWritten(std::function<void()> handler);
 
     // For the helper's end: runs the loop until everything queued is written, however long the
@@ -91,8 +91,8 @@ private:
     bool atLineStart_ = false; // as far as the helper's own text tells: it may follow other output
     bool addsReturn_ = false; // the terminal writes LF as CR LF
     Registration watched_; // held while bytes wait
-    std::function<void()> written_;
-    std::uint64_t writtenId_ = 0; // the registration of written_, counted up
+    NewestActs<std::monostate, std::function<void()>> written_;
+    std::uint64_t nextWritten_ = 1;
 };
 
 // The helper's own text for the terminal: queued on the TerminalOutput that lives. Only before

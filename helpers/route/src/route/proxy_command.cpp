@@ -80,7 +80,9 @@ StartedCommand started;
     standard.sa_handler = SIG_DFL;
     ::sigaction(SIGPIPE, &standard, nullptr);
     // The terminal's Ctrl-C is the helper's to handle (a console cancels its command and goes on
-    // on the same connection); SIGTERM and SIGHUP still end the command.
+    // on the same connection); SIGTERM and SIGHUP still end the command. It stays in the helper's
+    // process group, where the application's hang-up reaches it: in a background group of its
+    // own, a command that asks on the terminal (a jump host's password) would be stopped there.
     struct sigaction ignored = {};
     ignored.sa_handler = SIG_IGN;
     ::sigaction(SIGINT, &ignored, nullptr);

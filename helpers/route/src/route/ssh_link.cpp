@@ -5,6 +5,8 @@
 
 #include "helper/helper_exit.h"
 
+#include <cassert>
+
 namespace route {
 
 namespace {
@@ -43,15 +45,15 @@ SshLink::SshLink(helper::EventLoop &loop, helper::EventClient &events, int fd, c
             ssh::ByteView(reinterpret_cast<const std::uint8_t *>(firstBytes.data()), firstBytes.size()));
     takeEvents();
     joined_ = loop_.join(*this);
-    events_.addWithdrawal(this);
+    withdrawal_ = events_.addWithdrawal(*this);
 }
 
 SshLink::~SshLink()
 {
-    events_.removeWithdrawal(this);
+    // Whatever registered with the link went before it.
+    assert(!handlers_.holds({}) && sources_.empty());
     // The session's end: the counts of repeated lines not told yet reach the event channel,
     // which outlives the link, before the transport and the connection go.
-    handler_ = nullptr;
     transport_->endLog();
     queueEvents();
     if (connection_) {
@@ -126,10 +128,30 @@ void SshLink::throwIfEnded()
         unqueueUnshown();
 }
 
-void SshLink::onEvent(std::function<void(ssh::Event &)> handler)
+helper::Registration SshLink::onEvent(std::function<void(ssh::Event &)> handler)
 {
-    handler_ = std::move(handler);
+    const std::uint64_t id = nextId_++;
+    handlers_.add({}, id, std::move(handler));
     takeEvents();
+    return helper::Registration(*this, id);
+}
+
+helper::Registration SshLink::addSource(ssh::PollSource &source)
+{
+    const std::uint64_t id = nextId_++;
+    sources_[id] = &source;
+    group_->add(&source);
+    return helper::Registration(*this, id);
+}
+
+void SshLink::release(std::uint64_t id) noexcept
+{
+    if (auto source = sources_.find(id); source != sources_.end()) {
+        group_->remove(source->second);
+        sources_.erase(source);
+        return;
+    }
+    handlers_.remove(id);
 }
 
 // Between the driver's calls too: the hold it asks for is looked at before the next call decodes.
@@ -153,12 +175,12 @@ void SshLink::takeEvents()
     if (handling_)
         return;
     handling_ = true;
-    if (!handler_)
+    if (!handlers_.holds({}))
         serveUnowned();
-    while (!pending_.empty() && handler_ && !checkWaits()) {
+    while (!pending_.empty() && handlers_.holds({}) && !checkWaits()) {
         ssh::Event event = unqueue();
         if (!served(event) && !checkedWeak(event))
-            handler_(event);
+            handlers_.call({}, event);
     }
     handling_ = false;
 }
@@ -223,7 +245,7 @@ void SshLink::collect(std::vector<pollfd> &fds)
 
 int SshLink::timeoutMs() const
 {
-    if (!pending_.empty() && handler_ && !handling_ && !checkWaits())
+    if (!pending_.empty() && handlers_.holds({}) && !handling_ && !checkWaits())
         return 0;
     return group_->timeoutMs();
 }

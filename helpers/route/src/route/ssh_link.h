@@ -26,6 +26,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,7 +34,9 @@
 
 namespace route {
 
-class SshLink : public helper::PollParticipant, public helper::QuestionWithdrawal {
+class SshLink : public helper::PollParticipant,
+                public helper::QuestionWithdrawal,
+                private helper::Registration::Owner {
 public:
     // What a re-exchange negotiated below the warning marker (ssh::event::WeakAlgorithms): returns
     // when the connection may go on with it, throws when not.
@@ -56,12 +59,12 @@ public:
     // shown. Throws FatalError with the transport's sentence when the connection ends, HelperExit
     // when the loop stops.
     ssh::Event nextEvent();
-    // From now on events (log lines aside) go to the handler as they arrive, connection packets
-    // to the connection layer.
-    void onEvent(std::function<void(ssh::Event &)> handler);
+    // While its registration lasts, events (log lines aside) go to the handler as they arrive,
+    // connection packets to the connection layer. The newest acts.
+    [[nodiscard]] helper::Registration onEvent(std::function<void(ssh::Event &)> handler);
 
-    void addSource(ssh::PollSource *source) { group_->add(source); }
-    void removeSource(ssh::PollSource *source) { group_->remove(source); }
+    // The source takes part in the link's turns while its registration lasts.
+    [[nodiscard]] helper::Registration addSource(ssh::PollSource &source);
 
     void collect(std::vector<pollfd> &fds) override;
     void dispatch(std::span<const pollfd> fds) override { group_->dispatch(fds); }
@@ -94,6 +97,7 @@ private:
     // connection's, as a jump host's link meets the destination's login): they wait, and what is
     // behind them, until it ends, as only one is asked at a time.
     bool checkWaits() const;
+    void release(std::uint64_t id) noexcept override;
 
     helper::EventLoop &loop_;
     helper::EventClient &events_;
@@ -106,9 +110,12 @@ private:
     std::deque<ssh::Event> pending_;
     std::size_t pendingBytes_ = 0;
     bool endQueued_ = false;
-    std::function<void(ssh::Event &)> handler_;
+    helper::NewestActs<std::monostate, std::function<void(ssh::Event &)>> handlers_;
+    std::map<std::uint64_t, ssh::PollSource *> sources_;
+    std::uint64_t nextId_ = 1; // one count for handlers and sources
     bool handling_ = false;
     helper::Registration joined_;
+    helper::Registration withdrawal_;
 };
 
 // The sentence for a connection that ended: the transport's message, or a plain one.

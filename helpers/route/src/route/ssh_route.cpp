@@ -21,17 +21,10 @@ public:
     explicit JumpCarrier(std::unique_ptr<SshLink> link) : link_(std::move(link))
     {
         // From here on the jump host's connection serves only the tunnel; its end ends the session.
-        link_->onEvent([](ssh::Event &event) {
+        linkEvents_ = link_->onEvent([](ssh::Event &event) {
             if (auto *closed = std::get_if<ssh::event::Closed>(&event))
                 throw ConnectionEnded("SSH jump host: " + closedSentence(*closed));
         });
-    }
-    ~JumpCarrier() override
-    {
-        if (tunnel_)
-            link_->removeSource(tunnel_.get());
-        tunnel_.reset();
-        link_.reset();
     }
 
     // The destination's stream, once the jump host opened the channel. Throws FatalError when
@@ -39,7 +32,7 @@ public:
     int open(helper::EventLoop &loop, const std::string &host, std::uint16_t port)
     {
         tunnel_ = std::make_unique<JumpTunnel>(link_->connection(), host, port);
-        link_->addSource(tunnel_.get());
+        tunneled_ = link_->addSource(*tunnel_);
         JumpTunnel &tunnel = *tunnel_;
         loop.runUntil([&tunnel] { return tunnel.opened().has_value(); });
         if (!*tunnel.opened())
@@ -49,8 +42,11 @@ public:
     }
 
 private:
+    // Members go in reverse order: the tunnel before the link, each registration before what it names.
     std::unique_ptr<SshLink> link_;
+    helper::Registration linkEvents_;
     std::unique_ptr<JumpTunnel> tunnel_;
+    helper::Registration tunneled_;
 };
 
 } // namespace

@@ -155,16 +155,13 @@ void HandshakeStream::fill()
         waitFor(POLLIN);
 }
 
-HandshakeStream::EndWatch::EndWatch(helper::EventClient &events, HandshakeStream &stream)
-    : events_(events), stream_(stream)
+HandshakeStream::EndWatch::EndWatch(helper::EventClient &events, HandshakeStream &stream) : stream_(stream)
 {
     if (!stream_.buffer_.empty())
         throw unaskedReply(); // behind the reply that led to the question
     watch_ = stream_.loop_.watch(stream_.fd_, POLLIN, [this](short) { take(); });
-    events_.addWithdrawal(this);
+    withdrawal_ = events.addWithdrawal(*this);
 }
-
-HandshakeStream::EndWatch::~EndWatch() { events_.removeWithdrawal(this); }
 
 void HandshakeStream::EndWatch::take()
 {

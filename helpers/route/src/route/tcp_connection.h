@@ -51,7 +51,6 @@ public:
     public:
         // Throws FatalError when bytes the proxy sent unasked already wait: none is asked then.
         EndWatch(helper::EventClient &events, HandshakeStream &stream);
-        ~EndWatch();
         EndWatch(const EndWatch &) = delete;
         EndWatch &operator=(const EndWatch &) = delete;
         void throwIfEnded() override;
@@ -59,9 +58,9 @@ public:
     private:
         void take();
 
-        helper::EventClient &events_;
         HandshakeStream &stream_;
         std::exception_ptr end_;
+        helper::Registration withdrawal_;
         helper::Registration watch_; // last: undone first
     };
 

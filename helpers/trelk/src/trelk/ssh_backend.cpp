@@ -60,15 +60,7 @@ SshBackend::SshBackend(const BackendContext &context)
 {
 }
 
-SshBackend::~SshBackend()
-{
-    if (link_ && pump_)
-        link_->removeSource(pump_.get());
-    session_.reset();
-    keepalive_.reset();
-    forwarding_.reset();
-    link_.reset();
-}
+SshBackend::~SshBackend() = default;
 
 void SshBackend::start()
 {
@@ -80,7 +72,7 @@ void SshBackend::start()
     askToBegin(login.answeredPrompts || stream.answeredPrompts);
 
     pump_ = std::make_unique<Pump>(*this);
-    link_->addSource(pump_.get());
+    pumped_ = link_->addSource(*pump_);
     if (settings_.keepaliveSeconds > 0)
         keepalive_ = std::make_unique<ssh::Keepalive>(link_->connection(),
                                                       std::chrono::seconds(settings_.keepaliveSeconds),
@@ -89,7 +81,7 @@ void SshBackend::start()
     forwarding_ = startLinkForwarding(options_, *link_, agentForwarding);
     rekeyRequests_ = events_.onRekeyRequest([this] { onRekeyRequest(); });
     events_.sendRekeyCapability(1);
-    link_->onEvent([this](ssh::Event &event) { onEvent(event); });
+    linkEvents_ = link_->onEvent([this](ssh::Event &event) { onEvent(event); });
     if (!options_.noShell)
         openSession(agentForwarding);
 }

@@ -64,6 +64,9 @@ private:
     std::unique_ptr<ssh::Keepalive> keepalive_;
     std::unique_ptr<ssh::SessionChannel> session_;
     std::unique_ptr<Pump> pump_;
+    // Undone before the pump, the session and the link go (members go in reverse order).
+    helper::Registration pumped_;
+    helper::Registration linkEvents_;
     std::size_t owedWindow_ = 0; // output delivered while the terminal was full
     bool inputHeld_ = false;
     bool rekeyAsked_ = false;

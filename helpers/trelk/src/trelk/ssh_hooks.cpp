@@ -16,31 +16,18 @@ class ForwardingCarrier : public route::SshCarrier {
 public:
     ForwardingCarrier(route::SshLink &link, std::unique_ptr<ssh::Forwarding> forwarding,
                       std::unique_ptr<ssh::AgentRelay> agent)
-        : link_(link), forwarding_(std::move(forwarding)), agent_(std::move(agent))
+        : forwarding_(std::move(forwarding)), agent_(std::move(agent))
     {
-        for (ssh::PollSource *source : sources())
-            link_.addSource(source);
-    }
-    ~ForwardingCarrier() override
-    {
-        for (ssh::PollSource *source : sources())
-            link_.removeSource(source);
+        if (forwarding_)
+            served_.push_back(link.addSource(*forwarding_));
+        if (agent_)
+            served_.push_back(link.addSource(*agent_));
     }
 
 private:
-    std::vector<ssh::PollSource *> sources() const
-    {
-        std::vector<ssh::PollSource *> all;
-        if (forwarding_)
-            all.push_back(forwarding_.get());
-        if (agent_)
-            all.push_back(agent_.get());
-        return all;
-    }
-
-    route::SshLink &link_;
     std::unique_ptr<ssh::Forwarding> forwarding_;
     std::unique_ptr<ssh::AgentRelay> agent_;
+    std::vector<helper::Registration> served_; // undone before the sources go
 };
 
 } // namespace

@@ -16,11 +16,9 @@ namespace vosk {
 class LinkKeepalive : public ssh::PollSource {
 public:
     LinkKeepalive(route::SshLink &link, std::chrono::seconds interval)
-        : link_(link), keepalive_(link.connection(), interval, ssh::KeepaliveKind::ignore)
+        : keepalive_(link.connection(), interval, ssh::KeepaliveKind::ignore), served_(link.addSource(*this))
     {
-        link_.addSource(this);
     }
-    ~LinkKeepalive() override { link_.removeSource(this); }
     LinkKeepalive(const LinkKeepalive &) = delete;
     LinkKeepalive &operator=(const LinkKeepalive &) = delete;
 
@@ -28,8 +26,8 @@ public:
     void tick() override { keepalive_.tick(); }
 
 private:
-    route::SshLink &link_;
     ssh::Keepalive keepalive_;
+    helper::Registration served_;
 };
 
 } // namespace vosk

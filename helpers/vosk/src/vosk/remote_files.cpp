@@ -25,7 +25,7 @@ RemoteFiles::RemoteFiles(helper::EventLoop &loop, route::SshLink &link)
     : loop_(loop), link_(link), client_(noCallbacks())
 {
     stream_ = std::make_unique<ssh::sftp::ChannelStream>(link_.connection(), client_);
-    link_.addSource(stream_.get());
+    streamed_ = link_.addSource(*stream_);
     loop_.runUntil([this] { return client_.ready() || client_.ended(); });
     if (client_.ended())
         throw helper::FatalError("The server did not start its SFTP service: " + client_.endLine());
@@ -33,7 +33,7 @@ RemoteFiles::RemoteFiles(helper::EventLoop &loop, route::SshLink &link)
 
 // The client is not ended here: that would answer the requests still out, whose callbacks write
 // into the frames of calls a hang-up or failure has already left. The channel detaches.
-RemoteFiles::~RemoteFiles() { link_.removeSource(stream_.get()); }
+RemoteFiles::~RemoteFiles() = default;
 
 void RemoteFiles::sessionEnded() const
 {

@@ -133,6 +133,7 @@ private:
     route::SshLink &link_;
     ssh::sftp::SftpClient client_;
     std::unique_ptr<ssh::sftp::ChannelStream> stream_;
+    helper::Registration streamed_; // the stream in the link's turns, undone before it goes
 };
 
 } // namespace vosk

@@ -16,7 +16,7 @@ SftpConnection::SftpConnection(helper::EventLoop &loop, helper::EventClient &eve
                              stream_.firstBytes))
 {
     route::SshLink &link = *login_.link;
-    link.onEvent([](ssh::Event &event) {
+    linkEvents_ = link.onEvent([](ssh::Event &event) {
         if (auto *closed = std::get_if<ssh::event::Closed>(&event))
             throw route::ConnectionEnded(route::closedSentence(*closed));
     });

@@ -31,6 +31,7 @@ public:
 private:
     route::SshStream stream_; // what carries the link (a jump host's tunnel) lives as long
     route::SshLoginResult login_;
+    helper::Registration linkEvents_; // the link's end, a FatalError wherever the helper waits
     std::unique_ptr<LinkKeepalive> keepalive_;
     std::unique_ptr<RemoteFiles> files_;
 };
