@@ -6,6 +6,7 @@
  */
 #include "helper/event_loop.h"
 #include "helper/terminal_output.h"
+#include "support/terminal_pipe.h"
 
 #include <gtest/gtest.h>
 
@@ -21,22 +22,7 @@ namespace terminallines {
 
 using helper::EventLoop;
 using helper::TerminalOutput;
-
-// A pipe whose write end is the terminal, holding as little as the system allows.
-struct SmallPipe {
-    int fds[2] = {-1, -1};
-
-    SmallPipe()
-    {
-        EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
-        fcntl(fds[1], F_SETPIPE_SZ, 4096);
-    }
-    ~SmallPipe()
-    {
-        close(fds[0]);
-        close(fds[1]);
-    }
-};
+using trelktest::TerminalPipe;
 
 // Reads the pipe while the loop writes it, until the queue is empty.
 std::string readAll(EventLoop &loop, TerminalOutput &terminal, int reader)
@@ -70,7 +56,7 @@ TEST(HelperTerminalOutputLines, ALineOfItsOwnStartsANewLineOnlyWhereOneIsNeeded)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.before);
         EventLoop loop;
-        SmallPipe pipe;
+        TerminalPipe pipe;
         fcntl(pipe.fds[0], F_SETFL, O_NONBLOCK);
         TerminalOutput terminal(loop, pipe.fds[1]);
         if (c.received)
@@ -94,7 +80,7 @@ TEST(HelperTerminalOutputLines, WhatWasQueuedSinceAMarkGoesButTheLineUnderWay)
     for (bool fillerFirst : {false, true}) {
         SCOPED_TRACE(fillerFirst ? "the mark behind unwritten text mid-line" : "the lines partly written");
         EventLoop loop;
-        SmallPipe pipe;
+        TerminalPipe pipe;
         fcntl(pipe.fds[0], F_SETFL, O_NONBLOCK);
         TerminalOutput terminal(loop, pipe.fds[1]);
         const std::string filler = fillerFirst ? std::string(8192, 'f') : "listing\r\n";

@@ -7,6 +7,7 @@
 #include "helper/event_loop.h"
 #include "helper/helper_exit.h"
 #include "helper/terminal_output.h"
+#include "support/terminal_pipe.h"
 
 #include <gtest/gtest.h>
 
@@ -25,24 +26,7 @@ namespace {
 
 using helper::EventLoop;
 using helper::TerminalOutput;
-
-// A pipe whose write end is the terminal, holding as little as the system allows.
-struct TerminalPipe {
-    int fds[2] = {-1, -1};
-
-    TerminalPipe()
-    {
-        EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
-        fcntl(fds[1], F_SETPIPE_SZ, 4096);
-    }
-    ~TerminalPipe()
-    {
-        for (int fd : fds)
-            if (fd >= 0)
-                close(fd);
-    }
-    void closeTerminal() { close(std::exchange(fds[1], -1)); }
-};
+using trelktest::TerminalPipe;
 
 // What the reader end holds now, taken without waiting.
 std::string takeAvailable(int fd)
