@@ -37,7 +37,11 @@ namespace {
 using namespace trelktest;
 using test_support::hex;
 
+#ifdef __SANITIZE_ADDRESS__
+constexpr long kResidentLimitKiB = (64 + 448) * 1024; // the sanitizer's shadow and held-back blocks
+#else
 constexpr long kResidentLimitKiB = 64 * 1024;
+#endif
 const char *const kHostile = "hostile_ssh_server.py";
 
 std::vector<std::string> login(int port, const std::vector<std::string> &extra = {"-noagent"})
