@@ -242,7 +242,7 @@ void EventLoop::runUntil(const std::function<bool()> &done)
         if (done())
             return;
         // Before the poll, so a wait that begins with the interrupt standing ends at once.
-        if (interrupted_ && finishing_ == 0)
+        if (interruptCuts())
             throw Interrupted{};
         turn();
     }
@@ -250,7 +250,7 @@ void EventLoop::runUntil(const std::function<bool()> &done)
 
 void EventLoop::runUntilRoom(const std::function<bool()> &room)
 {
-    runUntil([&] { return room() && !(interrupted_ && finishing_ == 0); });
+    runUntil([&] { return room() && !interruptCuts(); });
 }
 
 bool EventLoop::waitFor(int fd, short events, std::chrono::milliseconds timeout)

@@ -104,6 +104,8 @@ public:
 private:
     void release(std::uint64_t id) noexcept override;
     std::uint64_t addSignal(int signal, std::function<void()> action);
+    // The interrupt cuts the wait under way: it stands, and no finishing wait holds it off.
+    bool interruptCuts() const { return interrupted_ && finishing_ == 0; }
     void turn();
     int nextTimeout() const;
     int timerTimeout() const;

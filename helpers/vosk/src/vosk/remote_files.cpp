@@ -40,9 +40,11 @@ void RemoteFiles::sessionEnded() const
     throw route::ConnectionEnded("The SFTP session ended: " + client_.endReason());
 }
 
+bool RemoteFiles::roomOrEnded() const { return client_.room() > 0 || client_.ended(); }
+
 void RemoteFiles::waitForRoom()
 {
-    loop_.runUntilRoom([this] { return client_.room() > 0 || client_.ended(); });
+    loop_.runUntilRoom([this] { return roomOrEnded(); });
 }
 
 void RemoteFiles::call(const std::function<bool(bool &done)> &send)
@@ -111,7 +113,7 @@ RemoteFiles::LaterPtr RemoteFiles::openLater(const std::string &path, std::uint3
 
 RemoteFiles::LaterPtr RemoteFiles::closeLater(const Handle &handle)
 {
-    const auto room = [this] { return client_.room() > 0 || client_.ended(); };
+    const auto room = [this] { return roomOrEnded(); };
     try {
         loop_.runUntil(room);
     } catch (const helper::Interrupted &) {

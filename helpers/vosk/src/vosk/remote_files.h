@@ -109,6 +109,8 @@ private:
     void call(const std::function<bool(bool &done)> &send);
     // The same for a request answered by a status alone.
     Status answer(const std::function<bool(ssh::sftp::StatusDone)> &send);
+    // One more request may go out, or none ever will.
+    bool roomOrEnded() const;
     // Until one more request may go out; an interrupted loop sends none.
     void waitForRoom();
     // Sends one request through `send` once there is room, its answer kept in the result.
